@@ -1,0 +1,39 @@
+#pragma once
+// The Windows steps of creating a window's webview: its data folder, the
+// runtime check with the missing-runtime dialog, and the engine's start-up
+// record.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "config/settings.h"
+#include "config/window_definition.h"
+
+namespace mirel::host::win32 {
+
+inline constexpr char kNoRuntimeError[] = "Could not find the webview runtime, make sure it is installed";
+
+// The current user's local application data known folder.
+Result<std::filesystem::path, std::string> local_app_data_folder();
+
+// Locale name of the user's default interface language; neutral names
+// (such as "en") are allowed.
+std::string user_interface_language();
+
+// The running executable's folder.
+std::filesystem::path executable_folder();
+
+// Sets the browser folder variable when the install mode is the fixed
+// runtime kind; any other kind leaves the environment alone.
+void apply_install_mode(const config::WebviewInstallMode& mode);
+
+// Creates the webview inside the shown window. Throws when the data folder
+// cannot be created, and after the missing-runtime dialog when no runtime is
+// available.
+void create_webview(HWND window, const config::WindowDefinition& definition, std::string_view identifier);
+
+}  // namespace mirel::host::win32
