@@ -3,8 +3,10 @@
 //   probe window <title>   the top-level window: class, client size, DPI,
 //                          visibility and its small icon's pixels
 //   probe dialog <title>   a dialog: owner, each control's class and text,
-//                          whether its icon is the system's error icon, and
-//                          the screen rectangle of its OK button
+//                          and the screen rectangles of its OK button and link
+//   probe resize <title> <width> <height>
+//                          asks the window for that outer size, as a user's
+//                          drag would, and prints the client size it took
 // Exit code 1 when no such window exists.
 #include <windows.h>
 
@@ -103,11 +105,12 @@ int window(HWND hwnd) {
 BOOL CALLBACK print_control(HWND child, LPARAM) {
   std::string cls = narrow(class_of(child));
   std::printf("control=%s|%s\n", cls.c_str(), escaped(narrow(text_of(child))).c_str());
-  if (cls == "Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-    int w = 0, h = 0, ew = 0, eh = 0;
-    auto shown = icon_rgba(reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)), w, h);
-    auto error = icon_rgba(LoadIconW(nullptr, IDI_ERROR), ew, eh);
-    std::printf("error_icon=%d\n", !shown.empty() && shown == error ? 1 : 0);
+  if (cls == "Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+    std::printf("icon_control=%d\n", SendMessageW(child, STM_GETICON, 0, 0) ? 1 : 0);
+  if (cls == "SysLink") {
+    RECT r{};
+    GetWindowRect(child, &r);
+    std::printf("link_control=%ld,%ld,%ld,%ld\n", r.left, r.top, r.right, r.bottom);
   }
   if (cls == "Button" && text_of(child) == L"OK") {
     RECT r{};
@@ -124,16 +127,32 @@ int dialog(HWND hwnd) {
   return 0;
 }
 
+int resize(HWND hwnd, int width, int height) {
+  SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  std::printf("client=%ldx%ld\n", client.right - client.left, client.bottom - client.top);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) return 2;
+  // Sizes as the program, which is DPI-aware, sees them: not scaled.
+  using SetContext = BOOL(WINAPI*)(HANDLE);
+  if (auto set = reinterpret_cast<SetContext>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext"))))
+    set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)));
+  if (argc < 3) return 2;
   std::wstring what = argv[1];
   HWND hwnd = nullptr;
-  if (what == L"window") hwnd = FindWindowW(nullptr, argv[2]);
+  if (what == L"window" || what == L"resize") hwnd = FindWindowW(nullptr, argv[2]);
   if (what == L"dialog") hwnd = FindWindowW(L"#32770", argv[2]);
   if (!hwnd) return 1;
-  int rc = what == L"window" ? window(hwnd) : dialog(hwnd);
+  int rc = 2;
+  if (what == L"window") rc = window(hwnd);
+  if (what == L"dialog") rc = dialog(hwnd);
+  if (what == L"resize" && argc == 5) rc = resize(hwnd, _wtoi(argv[3]), _wtoi(argv[4]));
   std::fflush(stdout);
   return rc;
 }

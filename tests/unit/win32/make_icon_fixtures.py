@@ -11,7 +11,8 @@ import zlib
 
 
 def decode_png(path):
-    data = open(path, "rb").read()
+    with open(path, "rb") as f:
+        data = f.read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", path
     pos, idat, width = 8, b"", None
     while pos < len(data):
@@ -118,9 +119,11 @@ def main():
                 p = no_alpha_pixel(x, y, side)
                 rgba += bytes(p + (255,)) if p else bytes(4)
         header += c_array(f"kNoAlpha{side}", rgba)
-    open(f"{out}/expected_icons.h", "w").write(header)
-    open(f"{out}/noalpha.ico", "wb").write(ico([(32, 24, bmp_entry(32, 24)), (48, 24, bmp_entry(48, 24))]))
-    open(f"{out}/mono.ico", "wb").write(ico([(32, 1, bmp_entry(32, 1))]))
+    for name, content in (("expected_icons.h", header.encode()),
+                          ("noalpha.ico", ico([(32, 24, bmp_entry(32, 24)), (48, 24, bmp_entry(48, 24))])),
+                          ("mono.ico", ico([(32, 1, bmp_entry(32, 1))]))):
+        with open(f"{out}/{name}", "wb") as f:
+            f.write(content)
 
 
 if __name__ == "__main__":
