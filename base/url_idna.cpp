@@ -72,12 +72,18 @@ Result<std::string, ParseError> idna_to_ascii(std::string_view utf8) {
 
 #else  // _WIN32
 
-// The system's IdnToAscii (IDNA2008 with the UTS 46 mapping). It is stricter
-// than URLs are in a few corners (label and name length, hyphen placement,
-// empty labels), so such non-ASCII names fail here where the URL rules would
-// accept them. ASCII names never reach this function.
+// The system's IdnToAscii. It is stricter than URLs are in a few corners
+// (label and name length, hyphen placement, empty labels), so such non-ASCII
+// names fail here where the URL rules would accept them. Where it may process
+// transitionally (sharp s, final sigma and the joiners are the only code points
+// where that differs), the name is refused rather than turned into another
+// host. ASCII names never reach this function.
 Result<std::string, ParseError> idna_to_ascii(std::string_view utf8) {
   if (utf8.size() > INT_MAX / 4) return fail("domain-to-ASCII", "the domain is too long");
+  for (std::string_view deviation : {"\xC3\x9F", "\xCF\x82", "\xE2\x80\x8C", "\xE2\x80\x8D"}) {
+    if (utf8.find(deviation) != std::string_view::npos)
+      return fail("domain-to-ASCII", "the system's IDN conversion cannot process this name as URLs require");
+  }
   const int in_length = static_cast<int>(utf8.size());
   const int wide_length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), in_length, nullptr, 0);
   if (wide_length <= 0) return fail("domain-to-ASCII", "the domain is not valid UTF-8");
