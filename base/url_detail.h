@@ -87,7 +87,7 @@ inline Err<ParseError> fail(std::string_view name, std::string_view why) {
   std::string d(name);
   d += ": ";
   d += why;
-  return Err(ParseError{std::move(d)});
+  return Err<ParseError>{ParseError{std::move(d)}};
 }
 
 // The system's UTS 46 ToASCII on UTF-8 text known to hold non-ASCII. Errors

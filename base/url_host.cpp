@@ -245,7 +245,7 @@ Result<std::string, ParseError> domain_to_ascii(std::string_view domain) {
     for (std::size_t i = 0; i < domain.size(); ++i) result[i] = detail::ascii_lower(domain[i]);
   } else {
     auto converted = detail::idna_to_ascii(domain);
-    if (!converted) return Err(converted.error());
+    if (!converted) return Err<ParseError>{converted.error()};
     result = std::move(*converted);
   }
   if (result.empty()) return fail("domain-to-ASCII", "the domain is empty");
@@ -258,7 +258,7 @@ Result<Host, ParseError> parse_host(std::string_view input, bool is_opaque) {
   if (!input.empty() && input.front() == '[') {
     if (input.size() < 2 || input.back() != ']') return fail("IPv6-unclosed", "\"[\" without a closing \"]\"");
     auto address = parse_ipv6(input.substr(1, input.size() - 2));
-    if (!address) return Err(address.error());
+    if (!address) return Err<ParseError>{address.error()};
     Host host;
     host.type = HostType::ipv6;
     host.text = "[" + serialize_ipv6(*address) + "]";
@@ -267,13 +267,15 @@ Result<Host, ParseError> parse_host(std::string_view input, bool is_opaque) {
   if (is_opaque) return parse_opaque_host(input);
   if (input.empty()) return fail("host-missing", "the host is empty");
 
-  const std::string decoded = percent_decode(input);
-  auto ascii = utf8_is_valid(decoded) ? domain_to_ascii(decoded) : domain_to_ascii(utf8_decode_lossy(decoded));
-  if (!ascii) return Err(ascii.error());
+  std::string decoded;
+  const std::string_view domain =
+      input.find('%') == std::string_view::npos ? input : std::string_view(decoded = percent_decode(input));
+  auto ascii = utf8_is_valid(domain) ? domain_to_ascii(domain) : domain_to_ascii(utf8_decode_lossy(domain));
+  if (!ascii) return Err<ParseError>{ascii.error()};
   Host host;
   if (ends_in_number(*ascii)) {
     auto address = parse_ipv4(*ascii);
-    if (!address) return Err(address.error());
+    if (!address) return Err<ParseError>{address.error()};
     host.type = HostType::ipv4;
     host.text = serialize_ipv4(*address);
     return host;

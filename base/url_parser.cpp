@@ -312,14 +312,14 @@ Result<Url, ParseError> Parser::run() {
         if (c == ':' && !inside_brackets) {
           if (buffer.empty()) return fail("host-missing", "a port is given without a host");
           ParseError error;
-          if (!set_host(buffer, false, &error)) return Err(std::move(error));
+          if (!set_host(buffer, false, &error)) return Err<ParseError>{std::move(error)};
           buffer.clear();
           state = State::port;
         } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\')) {
           --p_;
           if (special_ && buffer.empty()) return fail("host-missing", "the URL's scheme requires a host");
           ParseError error;
-          if (!set_host(buffer, false, &error)) return Err(std::move(error));
+          if (!set_host(buffer, false, &error)) return Err<ParseError>{std::move(error)};
           buffer.clear();
           state = State::path_start;
         } else {
@@ -417,7 +417,7 @@ Result<Url, ParseError> Parser::run() {
             state = State::path_start;
           } else {
             ParseError error;
-            if (!set_host(buffer, true, &error)) return Err(std::move(error));
+            if (!set_host(buffer, true, &error)) return Err<ParseError>{std::move(error)};
             buffer.clear();
             state = State::path_start;
           }
