@@ -114,6 +114,27 @@ class Parser {
   std::string_view from_here() const {
     return p_ < n_ ? in_.substr(static_cast<std::size_t>(p_)) : std::string_view();
   }
+  // Appends the current byte, and the bytes after it that need no encoding
+  // and end nothing, to `out`; leaves the position on the last byte taken.
+  // Equivalent to taking them one at a time, only faster.
+  template <class IsStop>
+  void append_run(std::string& out, EncodeSet set, IsStop is_stop) {
+    std::ptrdiff_t j = p_;
+    while (j < n_) {
+      const auto b = static_cast<unsigned char>(in_[static_cast<std::size_t>(j)]);
+      if (detail::in_encode_set(b, set) || is_stop(b)) break;
+      ++j;
+    }
+    if (j == p_) {
+      append_encoded(out, static_cast<unsigned char>(in_[static_cast<std::size_t>(p_)]), set);
+    } else {
+      out.append(in_.substr(static_cast<std::size_t>(p_), static_cast<std::size_t>(j - p_)));
+      p_ = j - 1;
+    }
+  }
+  std::string_view segment(std::ptrdiff_t from) const {
+    return in_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(p_ - from));
+  }
   bool remaining_starts_with(char c) const { return p_ + 1 < n_ && in_[static_cast<std::size_t>(p_ + 1)] == c; }
   void set_scheme(std::string scheme) {
     url_.scheme = std::move(scheme);
@@ -154,6 +175,7 @@ Result<Url, ParseError> Parser::run() {
   State state = State::scheme_start;
   std::string buffer;
   bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
+  std::ptrdiff_t segment_start = -1;  // where the current userinfo or host text begins
 
   for (;;) {
     const int c = p_ < n_ ? static_cast<unsigned char>(in_[static_cast<std::size_t>(p_)]) : kEof;
@@ -286,46 +308,64 @@ Result<Url, ParseError> Parser::run() {
         }
         break;
 
-      case State::authority:
+      case State::authority: {
+        // The authority and host are read as slices of the input: their bytes
+        // are taken as they are until a delimiter decides what they were.
+        if (segment_start < 0) segment_start = p_;
+        const bool ends = c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\');
         if (c == '@') {
-          if (at_sign_seen) buffer.insert(0, "%40");
+          // Only the last "@" ends the userinfo: earlier ones belong to it.
+          if (at_sign_seen) (password_token_seen ? url_.password : url_.username) += "%40";
           at_sign_seen = true;
-          for (unsigned char b : buffer) {
+          for (unsigned char b : segment(segment_start)) {
             if (b == ':' && !password_token_seen) {
               password_token_seen = true;
               continue;
             }
             append_encoded(password_token_seen ? url_.password : url_.username, b, EncodeSet::userinfo);
           }
-          buffer.clear();
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\')) {
-          if (at_sign_seen && buffer.empty()) return fail("host-missing", "credentials are followed by no host");
-          p_ -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
-          buffer.clear();
+          segment_start = p_ + 1;
+        } else if (ends) {
+          if (at_sign_seen && p_ == segment_start) return fail("host-missing", "credentials are followed by no host");
+          // Read the text since the last "@" again, this time as the host.
+          p_ = segment_start - 1;
           state = State::host;
         } else {
-          buffer.push_back(static_cast<char>(c));
+          std::ptrdiff_t j = p_ + 1;
+          while (j < n_) {
+            const char b = in_[static_cast<std::size_t>(j)];
+            if (b == '@' || b == '/' || b == '?' || b == '#' || (special_ && b == '\\')) break;
+            ++j;
+          }
+          p_ = j - 1;
         }
         break;
+      }
 
       case State::host:
         if (c == ':' && !inside_brackets) {
-          if (buffer.empty()) return fail("host-missing", "a port is given without a host");
+          if (p_ == segment_start) return fail("host-missing", "a port is given without a host");
           ParseError error;
-          if (!set_host(buffer, false, &error)) return Err<ParseError>{std::move(error)};
-          buffer.clear();
+          if (!set_host(segment(segment_start), false, &error)) return Err<ParseError>{std::move(error)};
           state = State::port;
         } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\')) {
-          --p_;
-          if (special_ && buffer.empty()) return fail("host-missing", "the URL's scheme requires a host");
+          if (special_ && p_ == segment_start) return fail("host-missing", "the URL's scheme requires a host");
           ParseError error;
-          if (!set_host(buffer, false, &error)) return Err<ParseError>{std::move(error)};
-          buffer.clear();
+          if (!set_host(segment(segment_start), false, &error)) return Err<ParseError>{std::move(error)};
+          --p_;
           state = State::path_start;
+        } else if (c == '[') {
+          inside_brackets = true;
+        } else if (c == ']') {
+          inside_brackets = false;
         } else {
-          if (c == '[') inside_brackets = true;
-          if (c == ']') inside_brackets = false;
-          buffer.push_back(static_cast<char>(c));
+          std::ptrdiff_t j = p_ + 1;
+          while (j < n_) {
+            const char b = in_[static_cast<std::size_t>(j)];
+            if (b == ':' || b == '[' || b == ']' || b == '/' || b == '?' || b == '#' || (special_ && b == '\\')) break;
+            ++j;
+          }
+          p_ = j - 1;
         }
         break;
 
@@ -463,7 +503,10 @@ Result<Url, ParseError> Parser::run() {
             state = State::fragment;
           }
         } else {
-          append_encoded(buffer, static_cast<unsigned char>(c), EncodeSet::path);
+          const bool special = special_;
+          append_run(buffer, EncodeSet::path, [special](unsigned char b) {
+            return b == '/' || b == '?' || b == '#' || (special && b == '\\');
+          });
         }
         break;
 
@@ -480,7 +523,8 @@ Result<Url, ParseError> Parser::run() {
           const auto rest = remaining();
           url_.path.front() += (!rest.empty() && (rest.front() == '?' || rest.front() == '#')) ? "%20" : " ";
         } else if (c != kEof) {
-          append_encoded(url_.path.front(), static_cast<unsigned char>(c), EncodeSet::c0_control);
+          append_run(url_.path.front(), EncodeSet::c0_control,
+                     [](unsigned char b) { return b == '?' || b == '#' || b == ' '; });
         }
         break;
 
@@ -489,13 +533,13 @@ Result<Url, ParseError> Parser::run() {
           url_.fragment = std::string();
           state = State::fragment;
         } else if (c != kEof) {
-          append_encoded(*url_.query, static_cast<unsigned char>(c),
-                         special_ ? EncodeSet::special_query : EncodeSet::query);
+          append_run(*url_.query, special_ ? EncodeSet::special_query : EncodeSet::query,
+                     [](unsigned char b) { return b == '#'; });
         }
         break;
 
       case State::fragment:
-        if (c != kEof) append_encoded(*url_.fragment, static_cast<unsigned char>(c), EncodeSet::fragment);
+        if (c != kEof) append_run(*url_.fragment, EncodeSet::fragment, [](unsigned char) { return false; });
         break;
     }
     if (p_ >= n_) break;
