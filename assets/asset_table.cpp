@@ -89,7 +89,7 @@ std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::
 }
 
 std::optional<std::vector<std::uint8_t>> AssetTable::get(std::string_view path) const {
-  if (data_.assets.empty()) return std::nullopt;
+  if (data_.assets.empty() || data_.assets_index.displacements.empty()) return std::nullopt;
   std::string key = asset_key(path);
   const AssetEntry& entry = data_.assets[slot_of(data_.assets_index, key, data_.assets.size())];
   if (entry.key != key) return std::nullopt;
@@ -98,7 +98,7 @@ std::optional<std::vector<std::uint8_t>> AssetTable::get(std::string_view path) 
 
 std::vector<CspHash> AssetTable::csp_hashes(std::string_view key) const {
   std::vector<CspHash> out(data_.global_hashes.begin(), data_.global_hashes.end());
-  if (!data_.pages.empty()) {
+  if (!data_.pages.empty() && !data_.pages_index.displacements.empty()) {
     const PageHashes& page = data_.pages[slot_of(data_.pages_index, key, data_.pages.size())];
     if (page.key == key) out.insert(out.end(), page.hashes.begin(), page.hashes.end());
   }

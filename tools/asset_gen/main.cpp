@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assets/perfect_hash.h"
@@ -51,9 +52,13 @@ void write_file(const fs::path& path, const std::string& text) {
 }
 
 std::vector<std::uint8_t> brotli_compress(const std::vector<std::uint8_t>& in) {
+  // The smallest window that still spans the whole file compresses as well as
+  // a larger one, and spares every decompression the larger ring buffer.
+  int window = BROTLI_MIN_WINDOW_BITS;
+  while (window < BROTLI_MAX_WINDOW_BITS && (std::size_t{1} << window) - 16 < in.size()) ++window;
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(in.size()) + 16);
   std::size_t size = out.size();
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, in.size(), in.data(),
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, window, BROTLI_MODE_GENERIC, in.size(), in.data(),
                              &size, out.data()))
     throw Failure("brotli compression failed");
   out.resize(size);
@@ -182,7 +187,9 @@ int run_table(const fs::path& dir, const std::string& function, const fs::path& 
     if (!it->is_regular_file()) continue;
     auto rel = fs::relative(it->path(), dir);
     auto u8 = rel.generic_u8string();
-    files.emplace("/" + std::string(u8.begin(), u8.end()), it->path());
+    std::string key(1, '/');
+    key.append(u8.begin(), u8.end());
+    files.emplace(std::move(key), it->path());
   }
   std::vector<std::string> keys;
   for (auto& [key, path] : files) keys.push_back(key);

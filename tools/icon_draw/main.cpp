@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -142,7 +143,7 @@ std::vector<Stroke> dial_strokes(const Design& d) {
   const double cx = d.size / 2.0;
   std::vector<Stroke> strokes;
   for (int i = 0; i < d.ticks; ++i) {
-    double angle = 2 * M_PI * i / d.ticks;
+    double angle = 2 * std::numbers::pi * i / d.ticks;
     double s = std::sin(angle), c = std::cos(angle);
     strokes.push_back({{cx + s * d.tick_inner, d.dial_y - c * d.tick_inner},
                        {cx + s * d.tick_outer, d.dial_y - c * d.tick_outer},
