@@ -198,8 +198,8 @@ TEST(LocalContent, HandleAnswersEachRequestOnceOnAWorker) {
           ++calls[i];
           bodies[i] = text(r.body);
           ++finished;
+          done.notify_all();  // under the lock: the test may return right after
         }
-        done.notify_all();
         if (i % 8 == 0) throw std::runtime_error("responder failed");
       });
     }
