@@ -4,7 +4,6 @@
 #include <exception>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "assets/mime.h"
@@ -62,14 +61,14 @@ std::optional<AssetAnswer> look_up(const AssetTable& table, const std::string& p
     std::string key = asset_key(attempts[i]);
     auto bytes = table.get(key);
     if (!bytes) {
-      if (i + 1 < std::size(attempts))
+      if (i + 1 < std::size(attempts) && log::enabled())
         log::debug("asset " + attempts[i] + " not found; trying " + attempts[i + 1]);
       continue;
     }
     if (ends_with(key, ".html")) {
       std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
       std::string valid = utf8_decode_lossy(text);
-      if (valid.size() != bytes->size() || valid != text) bytes->assign(valid.begin(), valid.end());
+      if (valid != text) bytes->assign(valid.begin(), valid.end());
     }
     auto type = mime_type(path, key, *bytes);
     return AssetAnswer{std::move(*bytes), type};
@@ -114,6 +113,8 @@ Response LocalContentServer::respond(const State& s, const Request& request) noe
     return r;
   } catch (const std::exception& e) {
     return failure(s.window_origin, s.extra_headers, e.what());
+  } catch (...) {
+    return failure(s.window_origin, s.extra_headers, "the response could not be built");
   }
 }
 
@@ -132,7 +133,7 @@ void LocalContentServer::handle(Request request, Responder responder) const {
   auto job = std::make_shared<decltype(answer)>(std::move(answer));
   try {
     WorkerPool::shared().submit([job] { (*job)(); });
-  } catch (const std::system_error& e) {
+  } catch (const std::exception& e) {
     log::error(std::string("no worker for local content: ") + e.what());
     (*job)();
   }
