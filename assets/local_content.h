@@ -50,9 +50,9 @@ class LocalContentServer {
   Response respond(const Request& request) const noexcept;
 
   // Returns at once; the answer is computed on the shared worker pool and
-  // handed to `responder` exactly once. When no worker can be started it is
-  // computed on the calling thread instead. An exception thrown by the
-  // responder is logged and goes no further.
+  // handed to `responder` exactly once. When the job cannot be queued (no
+  // worker could be started) it is computed on the calling thread instead.
+  // An exception thrown by the responder is logged and goes no further.
   void handle(Request request, Responder responder) const;
 
  private:
