@@ -1,6 +1,6 @@
 // Prints the rendered bridge scripts as JSON, {"key": ..., "scripts": [...]},
 // for the page-script tests in node. Arguments: "linux" or "windows", then
-// optional "freeze-prototype" and "https".
+// optional "freeze-prototype", "https" and "pattern=<name>".
 #include <cstring>
 #include <iostream>
 
@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "freeze-prototype") == 0) options.freeze_prototype = true;
     if (std::strcmp(argv[i], "https") == 0) options.use_https_scheme = true;
+    if (std::strncmp(argv[i], "pattern=", 8) == 0) options.pattern = argv[i] + 8;
   }
   nlohmann::json out = {{"key", options.invoke_key}, {"scripts", render_bridge_scripts(options)}};
   std::cout << out.dump() << '\n';
