@@ -6,13 +6,6 @@ namespace mirel::host {
 
 std::string_view os_name(TargetOs os) { return os == TargetOs::windows ? "windows" : "linux"; }
 
-std::string custom_scheme_base_url(std::string_view scheme, TargetOs os, bool use_https_scheme) {
-  if (os == TargetOs::windows) {
-    return std::string(use_https_scheme ? "https://" : "http://") + std::string(scheme) + ".localhost";
-  }
-  return std::string(scheme) + "://localhost";
-}
-
 bool is_text_header_value(std::string_view value) {
   for (unsigned char c : value) {
     if (c != '\t' && (c < 0x20 || c > 0x7E)) return false;

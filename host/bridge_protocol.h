@@ -39,11 +39,6 @@ inline constexpr TargetOs kHostOs = TargetOs::gnu_linux;
 
 std::string_view os_name(TargetOs os);  // "linux", "windows"
 
-// The base address under which the engine serves a custom scheme, without a
-// trailing "/": "ipc://localhost" on Linux; "http://ipc.localhost" on Windows,
-// or "https://ipc.localhost" when the webview uses the https form.
-std::string custom_scheme_base_url(std::string_view scheme, TargetOs os, bool use_https_scheme = false);
-
 // A header value is readable as text when it holds only visible ASCII, spaces
 // and tabs; the engine may pass other bytes through.
 bool is_text_header_value(std::string_view value);

@@ -99,7 +99,7 @@
           type === 'application/json' ? response.json() : type === 'text/plain' ? response.text() : response.arrayBuffer();
         return read.then(
           (data) => runCallback(target, data),
-          (reason) => runCallback(error, String(reason)),
+          (reason) => runCallback(error, reason),
         );
       },
       (reason) => {
@@ -110,7 +110,11 @@
           );
           customSchemeFailed = true;
         }
-        sendCall(message);
+        try {
+          sendCall(message);
+        } catch (failure) {
+          runCallback(error, failure);
+        }
       },
     );
   }

@@ -294,6 +294,25 @@ for (const os of ['linux', 'windows']) {
     assert.deepEqual(seen.errors, []);
   });
 
+  test(`${os}: a call that cannot be sent is rejected, not left pending`, async () => {
+    const blocked = async () => {
+      throw new TypeError('Load failed');
+    };
+    // Raw bytes go over the scheme as they are; by post-message they must be
+    // JSON, which 64-bit integers cannot be.
+    const cases = [
+      [{}, `__MIREL_INTERNALS__.invoke('c', { big: 1n })`],
+      [{ fetch: blocked }, `__MIREL_INTERNALS__.invoke('c', new BigInt64Array([1n]))`],
+      [{}, `__MIREL_INTERNALS__.invoke('c', {}, { headers: { 'bad name': 'v' } })`],
+    ];
+    for (const [setup, call] of cases) {
+      const { run, internals } = openPage(os, setup);
+      const outcome = await settle(run(call));
+      assert.equal(outcome.rejected?.name, 'TypeError', call);
+      assert.equal(internals.callbacks.size, 0, call);
+    }
+  });
+
   test(`${os}: window.ipc posts to the engine's message channel`, () => {
     const { run, seen } = openPage(os);
     run(`window.ipc.postMessage('hello')`);

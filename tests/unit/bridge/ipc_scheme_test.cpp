@@ -16,7 +16,6 @@ namespace {
 
 using nlohmann::json;
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
 
 const std::string kKey = "rPq-4zZ!a0:8>b%m2[Xe";
 
