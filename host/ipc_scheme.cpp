@@ -4,8 +4,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/percent.h"
 #include "base/result.h"
 #include "base/url.h"
+#include "base/utf8.h"
 #include "host/bridge_protocol.h"
 
 namespace mirel::host {
@@ -32,72 +34,6 @@ SchemeResponse text_response(int status, std::string reason, std::string_view te
 }
 
 SchemeResponse failure_response(std::string_view text) { return text_response(500, "Internal Server Error", text); }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%" and two hex digits become that byte; any other "%" stays as it is.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
-// Valid UTF-8 stays as it is; each maximal ill-formed subsequence becomes one
-// U+FFFD, the replacement practice of the Unicode standard and of WHATWG
-// decoders.
-std::string utf8_lossy(std::string_view in) {
-  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    auto lead = static_cast<unsigned char>(in[i]);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    std::size_t taken = 1;
-    while (length != 0 && taken < length && i + taken < in.size()) {
-      auto c = static_cast<unsigned char>(in[i + taken]);
-      bool ok = taken == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
-      if (!ok) break;
-      ++taken;
-    }
-    if (length != 0 && taken == length) {
-      out.append(in.substr(i, length));
-    } else {
-      out.append(kReplacement);
-    }
-    i += taken;
-  }
-  return out;
-}
 
 // The path of an address as the engine serialised it, without the leading
 // "/": the command text, still percent-encoded.
@@ -163,7 +99,7 @@ Result<CallRecord, std::string> read_call(const SchemeRequest& request, const We
   CallRecord call;
   call.webview_label = webview.webview;
   call.window_label = webview.window;
-  call.command = utf8_lossy(percent_decode(encoded_command(request.url)));
+  call.command = utf8_decode_lossy(percent_decode(encoded_command(request.url)));
 
   const Header* content_type = find_header(request.headers, "Content-Type");
   auto essence = content_type ? media_type_essence(content_type->value) : std::nullopt;
