@@ -12,14 +12,11 @@
 #include <vector>
 
 #include "assets/asset_table.h"
+#include "base/http.h"
 
 namespace mirel::assets {
 
-struct Header {
-  std::string name;
-  std::string value;
-  friend bool operator==(const Header&, const Header&) = default;
-};
+using mirel::Header;
 
 struct Request {
   std::string url;  // "mirel://localhost/index.html"

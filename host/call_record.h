@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/url.h"
-#include "host/http.h"
+#include "base/http.h"
 
 namespace mirel::host {
 

@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/http.h"
+#include "base/http.h"
 
 namespace mirel::host {
 

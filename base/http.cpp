@@ -1,8 +1,8 @@
-#include "host/http.h"
+#include "base/http.h"
 
 #include <algorithm>
 
-namespace mirel::host {
+namespace mirel {
 
 namespace {
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -16,4 +16,4 @@ const Header* find_header(const Headers& headers, std::string_view name) {
   return it == headers.end() ? nullptr : &*it;
 }
 
-}  // namespace mirel::host
+}  // namespace mirel

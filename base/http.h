@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirel::host {
+namespace mirel {
 
 struct Header {
   std::string name;
@@ -20,4 +20,4 @@ using Headers = std::vector<Header>;
 // as HTTP header names do.
 const Header* find_header(const Headers& headers, std::string_view name);
 
-}  // namespace mirel::host
+}  // namespace mirel
