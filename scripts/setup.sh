@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libicu-dev
   # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev python3 nodejs
+  googletest libgtest-dev libgmock-dev libbenchmark-dev python3
   # running on a machine without a display, and observing the window
   xvfb xauth xdotool x11-utils imagemagick
 )
