@@ -159,7 +159,9 @@ class WindowsProgram(unittest.TestCase):
         self.assertIsNone(p.poll(), "the program waits for the dialog")
 
         if SCREENSHOT:
-            subprocess.run(["import", "-window", "root", "-crop", "860x850+0+0", SCREENSHOT], env=self.env, check=True)
+            _, _, ok_right, ok_bottom = map(int, dialog["ok_button"][0].split(","))
+            crop = f"{ok_right + 24}x{max(ok_bottom + 24, 860)}+0+0"
+            subprocess.run(["import", "-window", "root", "-crop", crop, "+repage", SCREENSHOT], env=self.env, check=True)
 
         # The window stays usable behind the dialog and keeps its minimum size.
         self.assertEqual(self.probe("resize", "Mirel Auth", "100", "100")["client"], ["380x560"])
