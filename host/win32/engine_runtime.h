@@ -8,15 +8,18 @@
 #include <memory>
 
 #include "host/browser_args.h"
+#include "host/win32/native_webview.h"
 
 namespace mirel::host::win32 {
 
 class EngineRuntime {
  public:
   virtual ~EngineRuntime() = default;
-  // Creates the webview inside `parent` from the start-up record; throws
-  // when the engine refuses.
-  virtual void create_webview(HWND parent, const EngineStartup& startup) = 0;
+  // Creates the engine's environment from the start-up record (no browser
+  // executable folder), waiting for its completion while the thread's
+  // messages are dispatched, then a controller filling `host_window`, and
+  // returns its webview. Throws EngineError when the engine refuses.
+  virtual std::unique_ptr<NativeWebview> create_webview(HWND host_window, const EngineStartup& startup) = 0;
 };
 
 // An installed runtime available to this user, or nothing.

@@ -54,7 +54,42 @@ void apply_install_mode(const config::WebviewInstallMode& mode) {
   });
 }
 
-void create_webview(HWND window, const config::WindowDefinition& definition, std::string_view identifier) {
+Webview::~Webview() {
+  engine.reset();
+  native.reset();
+  if (host_window) DestroyWindow(host_window);
+}
+
+namespace {
+
+constexpr wchar_t kHostClass[] = L"Mirel Webview Host";
+
+HWND create_host_window(HWND parent) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (!GetClassInfoExW(instance, kHostClass, &existing)) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = instance;
+    wc.lpszClassName = kHostClass;
+    if (!RegisterClassExW(&wc))
+      throw std::runtime_error("failed to register the webview's window class: " + system_message(GetLastError()));
+  }
+  RECT client{};
+  GetClientRect(parent, &client);
+  HWND child = CreateWindowExW(0, kHostClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, client.right,
+                               client.bottom, parent, nullptr, instance, nullptr);
+  if (!child) throw std::runtime_error("failed to create the webview's window: " + system_message(GetLastError()));
+  return child;
+}
+
+}  // namespace
+
+std::unique_ptr<Webview> create_webview(HWND window, const config::WindowDefinition& definition,
+                                        std::string_view identifier, const WebviewWiring& wiring,
+                                        MainThreadQueue& queue, FatalHandler on_fatal) {
   auto folder = webview_data_folder(definition.data_directory, local_app_data_folder(), identifier);
   if (folder) ensure_data_folder(*folder);
 
@@ -63,7 +98,20 @@ void create_webview(HWND window, const config::WindowDefinition& definition, std
     show_missing_runtime_dialog();
     throw std::runtime_error(kNoRuntimeError);
   }
-  runtime->create_webview(window, engine_startup(definition, std::move(folder), user_interface_language()));
+
+  // The engine lives in the main thread's single-threaded apartment.
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(com) && com != RPC_E_CHANGED_MODE)
+    throw std::runtime_error("failed to initialise COM: " + system_message(static_cast<DWORD>(com)));
+
+  auto webview = std::make_unique<Webview>();
+  webview->host_window = create_host_window(window);
+  webview->native = runtime->create_webview(
+      webview->host_window, engine_startup(definition, std::move(folder), user_interface_language()));
+  webview->engine =
+      std::make_unique<WindowsEngine>(*webview->native, queue, std::move(on_fatal), definition.use_https_scheme);
+  set_up_webview(*webview->engine, definition, wiring);
+  return webview;
 }
 
 }  // namespace mirel::host::win32

@@ -12,6 +12,9 @@
 #include "base/result.h"
 #include "config/settings.h"
 #include "config/window_definition.h"
+#include "host/win32/native_webview.h"
+#include "host/win32/webview_setup.h"
+#include "host/win32/windows_engine.h"
 
 namespace mirel::host::win32 {
 
@@ -31,9 +34,23 @@ std::filesystem::path executable_folder();
 // runtime kind; any other kind leaves the environment alone.
 void apply_install_mode(const config::WebviewInstallMode& mode);
 
+// A window's webview: the child window that hosts it, the engine's webview
+// and the engine interface over it.
+struct Webview {
+  HWND host_window = nullptr;
+  std::unique_ptr<NativeWebview> native;
+  std::unique_ptr<WindowsEngine> engine;
+  Webview() = default;
+  Webview(const Webview&) = delete;
+  Webview& operator=(const Webview&) = delete;
+  ~Webview();
+};
+
 // Creates the webview inside the shown window. Throws when the data folder
 // cannot be created, and after the missing-runtime dialog when no runtime is
 // available.
-void create_webview(HWND window, const config::WindowDefinition& definition, std::string_view identifier);
+std::unique_ptr<Webview> create_webview(HWND window, const config::WindowDefinition& definition,
+                                        std::string_view identifier, const WebviewWiring& wiring,
+                                        MainThreadQueue& queue, FatalHandler on_fatal);
 
 }  // namespace mirel::host::win32
