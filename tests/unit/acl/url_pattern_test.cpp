@@ -1,0 +1,201 @@
+#include "acl/url_pattern.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace mirel::acl {
+namespace {
+
+url::Url parse_url(const std::string& text) {
+  auto parsed = url::parse(text);
+  if (!parsed) {
+    ADD_FAILURE() << "URL does not parse: " << text;
+    return url::Url{};
+  }
+  return std::move(parsed).value();
+}
+
+TEST(UrlPattern, MatchesPatternsOfTheSubset) {
+  struct Row {
+    const char* pattern;
+    const char* url;
+    bool match;
+  };
+  const Row rows[] = {
+      {"https://*.example.com/*", "https://app.example.com/x", true},
+      {"https://*.example.com/*", "https://a.b.example.com/", true},
+      {"https://*.example.com/*", "https://example.com/x", false},
+      {"https://*.example.com/*", "http://app.example.com/x", false},
+      {"https://*.example.com/*", "https://app.example.com.evil.com/", false},
+      {"https://*.example.com/*", "https://evil.com/app.example.com/", false},
+      {"https://*.example.com/*", "https://app.example.com:8443/", false},
+      // Components the pattern does not reach match anything.
+      {"https://example.com", "https://example.com/any/path?q#h", true},
+      {"https://example.com", "https://user:pw@example.com/", true},
+      {"https://example.com/", "https://example.com/?q", true},
+      {"https://example.com/", "https://example.com/x", false},
+      // A named group is one non-empty path segment, or one host label.
+      {"https://example.com/app/:page", "https://example.com/app/home", true},
+      {"https://example.com/app/:page", "https://example.com/app/", false},
+      {"https://example.com/app/:page", "https://example.com/app/a/b", false},
+      {"https://:sub.example.com/", "https://app.example.com/", true},
+      {"https://:sub.example.com/", "https://a.b.example.com/", false},
+      // Canonical forms: case, default port, percent-encoding, dot segments.
+      {"HTTPS://EXAMPLE.com:443/", "https://example.com/", true},
+      {"https://example.com:0443/", "https://example.com/", false},
+      {"https://example.com:8443/*", "https://example.com:8443/x", true},
+      {"https://example.com:8443/*", "https://example.com/x", false},
+      {"http://127.0.0.1:*/*", "http://127.0.0.1:3000/x", true},
+      {"http://127.0.0.1:*/*", "http://127.0.0.1/", true},
+      {"https://example.com/a b", "https://example.com/a%20b", true},
+      {"https://example.com/x/../y", "https://example.com/y", true},
+      {"https://example.com/x/./y", "https://example.com/x/y", true},
+      {"https://example.com/?q=1", "https://example.com/?q=1", true},
+      {"https://example.com/?q=1", "https://example.com/?q=2", false},
+      {"https://example.com/#top", "https://example.com/#top", true},
+      {"https://example.com/#top", "https://example.com/", false},
+      // Escaped separators and names inside the authority.
+      {"https://example.com/*\\?x", "https://example.com/a?x", true},
+      {"https://:user\\:*@example.com/*", "https://joe:secret@example.com/", true},
+      {"https://:user\\:*@example.com/*", "https://example.com/", false},
+      {"http://[\\:\\:1]:8080/", "http://[::1]:8080/", true},
+      // A non-special scheme has an opaque or segment-free pathname.
+      {"data\\:text/plain,*", "data:text/plain,hello", true},
+      {"mirel://localhost/*", "mirel://localhost/index.html", true},
+  };
+  for (const Row& r : rows) {
+    UrlPattern p(r.pattern);
+    ASSERT_TRUE(p.valid()) << r.pattern << ": " << p.error();
+    EXPECT_EQ(p.matches(parse_url(r.url)), r.match) << r.pattern << " vs " << r.url;
+  }
+}
+
+TEST(UrlPattern, RefusesWhatItCannotParseAndThenMatchesNothing) {
+  struct Row {
+    const char* pattern;
+    const char* url;  // would match a naive reading of the pattern
+  };
+  const Row rows[] = {
+      {"https://example.com/(a|b)", "https://example.com/a"},
+      {"https://{www.}?example.com/", "https://www.example.com/"},
+      {"https://example.com/:id?", "https://example.com/"},
+      {"https://example.com/*+", "https://example.com/x"},
+      {"https://example.com/**", "https://example.com/x"},
+      {"https://example.com/:id/:id", "https://example.com/a/b"},
+      {"/relative", "https://example.com/relative"},
+      {"example.com/*", "https://example.com/x"},
+      {"https://ex\xC3\xA4mple.com/", "https://xn--exmple-cua.com/"},
+      {"https://xn--exmple-cua.com/", "https://xn--exmple-cua.com/"},
+      {"https://example.com:99999/", "https://example.com/"},
+      {"https://example.com:80x/", "https://example.com:80/"},
+      {"https://10.1/", "https://10.0.0.1/"},
+      {"https://exa mple.com/", "https://example.com/"},
+      {"https://example.com:a/", "https://example.com/"},
+      {"https://example.com/x\\", "https://example.com/x"},
+      {"", "https://example.com/"},
+  };
+  for (const Row& r : rows) {
+    UrlPattern p(r.pattern);
+    EXPECT_FALSE(p.valid()) << r.pattern;
+    EXPECT_FALSE(p.error().empty()) << r.pattern;
+    EXPECT_FALSE(p.matches(parse_url(r.url))) << r.pattern;
+  }
+}
+
+// Lone UTF-16 surrogate escapes are legal in the data but not in strict
+// JSON; they stand for U+FFFD, as in a UTF-16 string read as scalar values.
+std::string replace_lone_surrogates(const std::string& text) {
+  auto hex4 = [&](std::size_t at) -> int {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+    return std::stoi(text.substr(at + 2, 4), nullptr, 16);
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != '\\') {
+      out += text[i++];
+      continue;
+    }
+    int u = hex4(i);
+    if (u < 0) {
+      out.append(text, i, 2);
+      i += 2;
+      continue;
+    }
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      int low = hex4(i + 6);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        out.append(text, i, 12);
+        i += 12;
+        continue;
+      }
+    }
+    out += (u >= 0xD800 && u <= 0xDFFF) ? std::string("\\uFFFD") : text.substr(i, 6);
+    i += 6;
+  }
+  return out;
+}
+
+// Every string-pattern case of the conformance data: what the standard
+// refuses, the subset refuses too; what the subset accepts matches as the
+// standard says. Cases with a base URL, options or component dictionaries
+// are outside the subset and not run.
+TEST(UrlPattern, AgreesWithTheConformanceDataWithinTheSubset) {
+  std::filesystem::path file = std::filesystem::path(MIREL_TESTDATA_DIR) / "wpt-url" / "urlpatterntestdata.json";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "conformance data not found at " << file;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  nlohmann::json cases = nlohmann::json::parse(replace_lone_surrogates(buffer.str()));
+
+  int compared = 0, refused_as_expected = 0, outside_subset = 0;
+  for (const auto& c : cases) {
+    const auto& pattern = c["pattern"];
+    if (pattern.size() != 1 || !pattern[0].is_string()) continue;
+    std::string text = pattern[0].get<std::string>();
+    UrlPattern p(text);
+    SCOPED_TRACE("pattern " + nlohmann::json(text).dump() + (p.valid() ? "" : " refused: " + p.error()));
+    if (c.contains("expected_obj") && c["expected_obj"] == "error") {
+      EXPECT_FALSE(p.valid());
+      ++refused_as_expected;
+      continue;
+    }
+    if (!p.valid()) {
+      ++outside_subset;
+      continue;
+    }
+    if (!c.contains("inputs")) continue;
+    const auto& inputs = c["inputs"];
+    if (inputs.empty() || inputs.size() > 2 || !inputs[0].is_string() || (inputs.size() == 2 && !inputs[1].is_string()))
+      continue;
+    std::string input = inputs[0].get<std::string>();
+    SCOPED_TRACE("input " + nlohmann::json(input).dump());
+    bool expected = !c["expected_match"].is_null();
+    std::optional<url::Url> base;
+    if (inputs.size() == 2) {
+      auto b = url::parse(inputs[1].get<std::string>());
+      if (!b) {
+        EXPECT_FALSE(expected);
+        continue;
+      }
+      base = std::move(b).value();
+    }
+    auto url = url::parse(input, base ? &*base : nullptr);
+    if (!url) {
+      EXPECT_FALSE(expected);
+      continue;
+    }
+    EXPECT_EQ(p.matches(*url), expected);
+    ++compared;
+  }
+  std::cout << "[ INFO     ] " << compared << " matches compared, " << refused_as_expected
+            << " errors refused, " << outside_subset << " valid patterns outside the subset\n";
+}
+
+}  // namespace
+}  // namespace mirel::acl
