@@ -47,7 +47,8 @@ TEST(UrlPattern, MatchesPatternsOfTheSubset) {
       {"https://:sub.example.com/", "https://app.example.com/", true},
       {"https://:sub.example.com/", "https://a.b.example.com/", false},
       // Canonical forms: case, default port, percent-encoding, dot segments.
-      {"HTTPS://EXAMPLE.com:443/", "https://example.com/", true},
+      {"HTTPS://EXAMPLE.com/", "https://example.com/", true},
+      {"https://example.com:443/", "https://example.com/", true},
       {"https://example.com:0443/", "https://example.com/", false},
       {"https://example.com:8443/*", "https://example.com:8443/x", true},
       {"https://example.com:8443/*", "https://example.com/x", false},
@@ -56,6 +57,8 @@ TEST(UrlPattern, MatchesPatternsOfTheSubset) {
       {"https://example.com/a b", "https://example.com/a%20b", true},
       {"https://example.com/x/../y", "https://example.com/y", true},
       {"https://example.com/x/./y", "https://example.com/x/y", true},
+      // ":a" after the host is a named group, not a port.
+      {"https://example.com:a/", "https://example.company/", true},
       {"https://example.com/?q=1", "https://example.com/?q=1", true},
       {"https://example.com/?q=1", "https://example.com/?q=2", false},
       {"https://example.com/#top", "https://example.com/#top", true},
@@ -96,7 +99,7 @@ TEST(UrlPattern, RefusesWhatItCannotParseAndThenMatchesNothing) {
       {"https://example.com:80x/", "https://example.com:80/"},
       {"https://10.1/", "https://10.0.0.1/"},
       {"https://exa mple.com/", "https://example.com/"},
-      {"https://example.com:a/", "https://example.com/"},
+      {"https://example.com:1a/", "https://example.com:1/"},
       {"https://example.com/x\\", "https://example.com/x"},
       {"", "https://example.com/"},
   };
