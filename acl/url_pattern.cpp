@@ -298,7 +298,9 @@ Result<Component, Refused> compile(std::string_view pattern, Encoder encode, Opt
     const Token* wild = name ? nullptr : take(Tok::asterisk);
     if (name || wild) {
       std::string prefix = chr ? chr->value : "";
-      if (!prefix.empty() && prefix[0] != options.prefix) {
+      // Only the component's prefix character ("/" in a hierarchical path)
+      // stays outside the fixed text; anything else is canonicalised with it.
+      if (!prefix.empty() && (options.prefix == 0 || prefix[0] != options.prefix)) {
         pending += prefix;
         prefix.clear();
       }

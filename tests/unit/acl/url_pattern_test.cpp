@@ -81,7 +81,7 @@ TEST(UrlPattern, MatchesPatternsOfTheSubset) {
 
 TEST(UrlPattern, RefusesWhatItCannotParseAndThenMatchesNothing) {
   struct Row {
-    const char* pattern;
+    std::string pattern;
     const char* url;  // would match a naive reading of the pattern
   };
   const Row rows[] = {
@@ -102,6 +102,8 @@ TEST(UrlPattern, RefusesWhatItCannotParseAndThenMatchesNothing) {
       {"https://example.com:1a/", "https://example.com:1/"},
       {"https://example.com/x\\", "https://example.com/x"},
       {"", "https://example.com/"},
+      // A control character before a group is canonicalised like other text.
+      {std::string("https://a\0:x.example.com/", 25), "https://a.example.com/"},
   };
   for (const Row& r : rows) {
     UrlPattern p(r.pattern);
