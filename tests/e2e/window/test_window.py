@@ -1,0 +1,32 @@
+"""The main window as the user and the window manager meet it."""
+
+import os
+import unittest
+
+from harness import XTestCase
+
+EXE = os.environ["MIREL_EXE"]
+BAD_URL_EXE = os.environ["MIREL_BAD_URL_EXE"]
+
+
+class MainWindow(XTestCase):
+    def test_size_title_minimum_and_close(self):
+        for scale, size, minimum in [("1", (480, 820), (380, 560)), ("2", (960, 1640), (760, 1120))]:
+            with self.subTest(scale=scale):
+                p = self.start(EXE, GDK_SCALE=scale)
+                wid = p.find_window("Mirel Auth")
+                self.assertIsNotNone(wid, "no window named Mirel Auth")
+                self.assertEqual(p.geometry(wid), size)
+                self.assertEqual(p.min_size(wid), minimum)
+                p.close_window(wid)
+                self.assertEqual(p.wait(), 0, p.stderr)
+
+    def test_unparsable_service_address_is_fatal_before_any_window(self):
+        p = self.start(BAD_URL_EXE)
+        self.assertEqual(p.wait(), 101)
+        self.assertIn("called `Result::unwrap()` on an `Err` value: ", p.stderr)
+        self.assertNotIn("Mirel Auth", p.x("xdotool", "search", "--name", "."))
+
+
+if __name__ == "__main__":
+    unittest.main()
