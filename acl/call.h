@@ -4,16 +4,14 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "acl/body.h"
 #include "acl/grants.h"
+#include "base/http.h"
 #include "base/url.h"
 
 namespace mirel::acl {
-
-using Headers = std::vector<std::pair<std::string, std::string>>;
 
 struct Call {
   // "plugin:<plugin>|<command>" or the bare name of a program command. For a
