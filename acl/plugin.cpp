@@ -25,7 +25,7 @@ std::vector<std::string> PluginTable::names() const {
 }
 
 void add_core_plugins(PluginTable& table) {
-  for (const char* name : {"app", "event", "image", "menu", "path", "resources", "webview", "window"})
+  for (const char* name : {"path", "event", "window", "webview", "app", "resources", "image", "menu"})
     table.add(std::make_unique<CommandlessPlugin>(name));
 }
 

@@ -57,8 +57,9 @@ class PluginTable {
   std::vector<std::unique_ptr<Plugin>> plugins_;
 };
 
-// The core plugins that run in this program, each knowing no command:
-// app, event, image, menu, path, resources, webview, window.
+// The core plugins that run in this program, each knowing no command, in
+// their registration order: path, event, window, webview, app, resources,
+// image, menu.
 void add_core_plugins(PluginTable& table);
 
 }  // namespace mirel::acl

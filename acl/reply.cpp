@@ -48,9 +48,11 @@ void ReplyChannel::resolve(Body value) && { std::move(*this).send(Reply{Reply::S
 
 void ReplyChannel::reject(Body value) && { std::move(*this).send(Reply{Reply::Status::error, std::move(value)}); }
 
+Reply Reply::refusal(std::string_view text) { return failure(nlohmann::json(utf8_decode_lossy(text))); }
+
 void ReplyChannel::refuse(std::string_view text) && {
   if (!outcome_) return;
-  std::move(*this).reject(nlohmann::json(utf8_decode_lossy(text)));
+  std::move(*this).send(Reply::refusal(text));
 }
 
 void ReplyChannel::drop() && { release(); }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "acl/body.h"
 
@@ -18,6 +19,13 @@ struct Reply {
   enum class Status { ok, error };
   Status status = Status::ok;
   Body value;
+
+  bool ok() const { return status == Status::ok; }
+  static Reply success(Body value) { return {Status::ok, std::move(value)}; }
+  static Reply failure(Body value) { return {Status::error, std::move(value)}; }
+  // An error whose value is the JSON string of the text; bytes that are not
+  // UTF-8 become U+FFFD so that the value always serialises.
+  static Reply refusal(std::string_view text);
 };
 
 class ReplyChannel {
