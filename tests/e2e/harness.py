@@ -43,7 +43,7 @@ class Program:
     """The program under test, with its own home folders so that no test
     touches the user's profile."""
 
-    def __init__(self, exe, xvfb, **env):
+    def __init__(self, exe, xvfb, *args, **env):
         self.home = tempfile.TemporaryDirectory(prefix="mirel-e2e-")
         h = self.home.name
         base = dict(HOME=h, XDG_DATA_HOME=h + "/data", XDG_CACHE_HOME=h + "/cache",
@@ -56,7 +56,7 @@ class Program:
         self.downloads = h + "/Downloads"
         self.env = xvfb.env(**base)
         self.display = xvfb.display
-        self.proc = subprocess.Popen([exe], env=self.env, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([exe, *args], env=self.env, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)
 
     def wait(self, timeout=30):
