@@ -15,7 +15,7 @@ std::string window_origin(const url::Url& start, bool use_https_scheme) {
     return web_scheme(use_https_scheme) + start.scheme + ".localhost";
   if (!start.has_host()) return "null";
   std::string origin = start.scheme + "://" + start.host;
-  if (start.port) origin += ":" + std::to_string(*start.port);
+  if (start.port) origin.append(":").append(std::to_string(*start.port));
   return origin;
 }
 

@@ -261,7 +261,7 @@ Result<Host, ParseError> parse_host(std::string_view input, bool is_opaque) {
     if (!address) return Err<ParseError>{address.error()};
     Host host;
     host.type = HostType::ipv6;
-    host.text = "[" + serialize_ipv6(*address) + "]";
+    host.text = std::string("[").append(serialize_ipv6(*address)).append("]");
     return host;
   }
   if (is_opaque) return parse_opaque_host(input);

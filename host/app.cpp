@@ -2,22 +2,35 @@
 
 #include <stdexcept>
 
+#include "assets/scheme.h"
 #include "base/random.h"
+#include "host/bridge_protocol.h"
+#include "host/channel_plugin.h"
 
 namespace mirel::host {
 
 Builder Builder::with_defaults() { return Builder{make_invoke_key(), [](App&) {}}; }
 
-const std::vector<std::string>& core_plugin_names() {
-  static const std::vector<std::string> names = {"path", "event",     "window", "webview",
-                                                 "app",  "resources", "image",  "menu"};
-  return names;
-}
-
 App::App(Builder builder, config::ApplicationContext context, std::unique_ptr<Host> host)
     : builder_(std::move(builder)), context_(std::move(context)), host_(std::move(host)) {
   if (!host_) throw std::runtime_error("no platform host");
-  plugins_ = core_plugin_names();
+  acl::add_core_plugins(plugins_);
+  plugins_.add(make_channel_plugin());
+  // Where the engine serves custom schemes under their own names, local
+  // content is "mirel://localhost"; elsewhere it is reached over http.
+  origins_ = acl::make_origin_rules(assets::kSchemeName,
+                                    kHostOs == TargetOs::windows ? acl::LocalBaseForm::http_localhost
+                                                                 : acl::LocalBaseForm::native_scheme,
+                                    {std::string(assets::kSchemeName), std::string(kIpcScheme)});
+  if (const auto& frontend = context_.configuration.build.frontend_dist)
+    if (auto* address = std::get_if<url::Url>(&*frontend)) origins_.frontend = *address;
+}
+
+AdmitCall App::admission() {
+  return [this](CallRecord call, ReplySink reply) {
+    acl::admit(acl::AdmissionContext{*context_.authority, plugins_, acl::no_commands, builder_.invoke_key, origins_},
+               std::move(call), std::move(reply));
+  };
 }
 
 int App::run() {

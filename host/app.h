@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "acl/admission.h"
+#include "acl/plugin.h"
 #include "config/context.h"
+#include "host/call_record.h"
 #include "host/host.h"
 
 namespace mirel::host {
@@ -23,9 +26,6 @@ struct Builder {
   static Builder with_defaults();
 };
 
-// The plugins that run in this program, in registration order.
-const std::vector<std::string>& core_plugin_names();
-
 class App {
  public:
   // The application build: takes the context and the builder's defaults.
@@ -33,8 +33,12 @@ class App {
 
   const config::ApplicationContext& context() const { return context_; }
   const std::string& invoke_key() const { return builder_.invoke_key; }
-  const std::vector<std::string>& plugins() const { return plugins_; }
+  acl::PluginTable& plugins() { return plugins_; }
   Host& backend() { return *host_; }
+
+  // Admission of the calls that the bridge's transports read, from every
+  // webview of the application.
+  AdmitCall admission();
 
   // Runs the event loop: creates every window whose create flag is set, runs
   // the setup hook, and returns the loop's exit code. A failure while
@@ -46,7 +50,8 @@ class App {
   Builder builder_;
   config::ApplicationContext context_;
   std::unique_ptr<Host> host_;
-  std::vector<std::string> plugins_;
+  acl::PluginTable plugins_;
+  acl::OriginRules origins_;
 };
 
 }  // namespace mirel::host

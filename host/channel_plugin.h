@@ -5,8 +5,10 @@
 // program, so every fetch is answered with an error that says what is
 // missing.
 
+#include <memory>
 #include <string_view>
 
+#include "acl/plugin.h"
 #include "host/call_record.h"
 
 namespace mirel::host {
@@ -15,5 +17,8 @@ namespace mirel::host {
 // `command` (the command name without the plugin part); returns false, and
 // leaves `reply` untouched, when it does not.
 bool handle_channel_command(std::string_view command, const CallRecord& call, ReplySink& reply);
+
+// The plugin as the plugin table runs it.
+std::unique_ptr<acl::Plugin> make_channel_plugin();
 
 }  // namespace mirel::host

@@ -151,7 +151,7 @@ SchemeResponse ipc_reply_response(const Reply& reply) {
     response.headers.push_back({"Content-Type", std::string(kOctetStream)});
     response.body = std::get<Bytes>(reply.value);
   }
-  response.headers.push_back({std::string(kResponseHeader), reply.ok ? "ok" : "error"});
+  response.headers.push_back({std::string(kResponseHeader), reply.ok() ? "ok" : "error"});
   add_cors_headers(response.headers);
   return response;
 }
@@ -178,7 +178,7 @@ void handle_ipc_request(const SchemeRequest& request, const SchemeResponder& res
     responder.respond(failure_response(call.error()));
     return;
   }
-  admit(std::move(*call), ReplySink([responder](Reply reply) { responder.respond(ipc_reply_response(reply)); }));
+  admit(std::move(*call), ReplySink::answers_only([responder](Reply reply) { responder.respond(ipc_reply_response(reply)); }));
 }
 
 SchemeHandler make_ipc_scheme_handler(FindWebview find_webview, AdmitCall admit) {

@@ -137,8 +137,8 @@ void handle_post_message(std::string_view text, std::string_view page_url, const
   }
   auto callback = call->callback;
   auto error = call->error;
-  admit(std::move(*call), ReplySink([run_script, callback, error](Reply reply) {
-          run_script(run_callback_script(reply.ok ? callback : error, reply.value));
+  admit(std::move(*call), ReplySink::answers_only([run_script, callback, error](Reply reply) {
+          run_script(run_callback_script(reply.ok() ? callback : error, reply.value));
         }));
 }
 

@@ -10,7 +10,10 @@
 #include "host/app.h"
 #include "host/gtk/callback_guard.h"
 #include "host/gtk/color_scheme.h"
+#include "host/gtk/webkit_engine.h"
+#include "host/gtk/window_icon.h"
 #include "host/host.h"
+#include "host/webview_setup.h"
 
 namespace mirel::host {
 namespace gtk {
@@ -44,6 +47,7 @@ class GtkHost final : public Host {
         this, nullptr);
     gtk_main();
     // Windows still open after an exit request go with the loop.
+    engines_.clear();
     for (auto it = windows_.begin(); it != windows_.end();) {
       GtkWidget* w = it->second;
       it = windows_.erase(it);
@@ -112,6 +116,16 @@ class GtkHost final : public Host {
         gtk_widget_show(widget);
       }
     }
+
+    // The webview comes once the window is up, so the window shows at once
+    // and paints while the engine starts.
+    auto env = default_environment(app.context().configuration.identity.identifier);
+    env.incognito = def.incognito;
+    if (def.data_directory) env.data_dir = *def.data_directory;
+    create_profile_folders(env);
+    auto engine = std::make_shared<WebKitEngine>(GTK_CONTAINER(widget), env, guard_);
+    engines_.emplace(def.label, engine);
+    setup_webview(engine, app, def);
   }
 
   void request_exit(int code) override {
@@ -128,6 +142,7 @@ class GtkHost final : public Host {
   void window_destroyed(const std::string& label) {
     // The close request itself destroys the window (GTK's default); only the
     // last window's end ends the loop, with 0.
+    engines_.erase(label);
     if (windows_.erase(label) && windows_.empty()) request_exit(0);
   }
 
@@ -135,6 +150,7 @@ class GtkHost final : public Host {
   std::optional<ColorSchemeFollower> colors_;
   const std::function<void()>* on_start_ = nullptr;
   std::map<std::string, GtkWidget*> windows_;
+  std::map<std::string, std::shared_ptr<Engine>> engines_;
   int exit_code_ = 0;
 };
 
@@ -143,8 +159,6 @@ class GtkHost final : public Host {
 
 std::unique_ptr<Host> make_platform_host() { return std::make_unique<gtk::GtkHost>(); }
 
-config::IconLoader platform_icon_loader() {
-  return [] { return std::optional<RgbaImage>(); };
-}
+config::IconLoader platform_icon_loader() { return gtk::load_default_window_icon; }
 
 }  // namespace mirel::host

@@ -43,15 +43,20 @@ class Program:
     """The program under test, with its own home folders so that no test
     touches the user's profile."""
 
-    def __init__(self, exe, xvfb, **env):
+    def __init__(self, exe, xvfb, *args, **env):
         self.home = tempfile.TemporaryDirectory(prefix="mirel-e2e-")
         h = self.home.name
         base = dict(HOME=h, XDG_DATA_HOME=h + "/data", XDG_CACHE_HOME=h + "/cache",
                     XDG_CONFIG_HOME=h + "/config", XDG_DOWNLOAD_DIR=h + "/Downloads")
         base.update(env)
+        # GLib finds the download folder through the user-dirs file.
+        os.makedirs(h + "/config", exist_ok=True)
+        with open(h + "/config/user-dirs.dirs", "w") as f:
+            f.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+        self.downloads = h + "/Downloads"
         self.env = xvfb.env(**base)
         self.display = xvfb.display
-        self.proc = subprocess.Popen([exe], env=self.env, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([exe, *args], env=self.env, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)
 
     def wait(self, timeout=30):
@@ -89,6 +94,13 @@ class Program:
         hints = self.x("xprop", "-id", wid, "WM_NORMAL_HINTS")
         m = re.search(r"program specified minimum size: (\d+) by (\d+)", hints)
         return (int(m.group(1)), int(m.group(2))) if m else None
+
+    def windows(self):
+        """Visible top-level windows of this display."""
+        return self.x("xdotool", "search", "--onlyvisible", "--name", ".").split()
+
+    def has_icon(self, wid):
+        return "_NET_WM_ICON(CARDINAL)" in self.x("xprop", "-id", wid, "_NET_WM_ICON")
 
     def close_window(self, wid):
         subprocess.run([os.path.join(TOOLS, "x11_close"), wid], env=self.env, check=True)

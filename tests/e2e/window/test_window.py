@@ -1,6 +1,7 @@
 """The main window as the user and the window manager meet it."""
 
 import os
+import tempfile
 import unittest
 
 from harness import XTestCase
@@ -26,6 +27,24 @@ class MainWindow(XTestCase):
         self.assertEqual(p.wait(), 101)
         self.assertIn("called `Result::unwrap()` on an `Err` value: ", p.stderr)
         self.assertNotIn("Mirel Auth", p.x("xdotool", "search", "--name", "."))
+
+    def test_profile_folder_that_cannot_be_made_is_fatal(self):
+        # A file where the data folder's parent must go.
+        blocker = tempfile.NamedTemporaryFile(prefix="mirel-e2e-")
+        self.addCleanup(blocker.close)
+        p = self.start(EXE, XDG_DATA_HOME=blocker.name)
+        self.assertEqual(p.wait(), 101)
+        self.assertIn("Failed to setup app: ", p.stderr)
+
+    def test_profile_folders_are_made_on_first_run(self):
+        p = self.start(EXE)
+        wid = p.find_window("Mirel Auth")
+        self.assertIsNotNone(wid)
+        home = p.home.name
+        self.assertTrue(os.path.isdir(home + "/data/de.velqoran.mirelauth.desktop"))
+        self.assertTrue(os.path.isdir(home + "/cache/de.velqoran.mirelauth.desktop"))
+        p.close_window(wid)
+        self.assertEqual(p.wait(), 0, p.stderr)
 
 
 if __name__ == "__main__":

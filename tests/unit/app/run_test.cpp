@@ -102,9 +102,15 @@ TEST(RunSequence, WindowCreationFailureIsAFailedSetup) {
   EXPECT_NE(err.str().find("Failed to setup app: no display"), std::string::npos) << err.str();
 }
 
-TEST(RunSequence, CorePluginsRegisterInOrder) {
-  EXPECT_EQ(host::core_plugin_names(),
-            (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources", "image", "menu"}));
+TEST(RunSequence, PluginsRegisterInOrder) {
+  Script s;
+  std::vector<std::string> names;
+  auto p = platform(s);
+  auto builder = host::Builder::with_defaults();
+  auto ctx = config::build_context(assets::embedded_asset_table(), {}, {"https://auth.velqoran.de/"});
+  host::App app(std::move(builder), std::move(ctx), std::make_unique<FakeHost>(s));
+  EXPECT_EQ(app.plugins().names(), (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources",
+                                                             "image", "menu", "__mirel_channel__"}));
 }
 
 TEST(RunSequence, InvokeKeyIsDrawnPerBuilder) {

@@ -26,10 +26,10 @@ TEST(ChannelPlugin, FetchNamesWhatIsMissing) {
     CallRecord call;
     call.headers = headers;
     std::optional<Reply> answer;
-    ReplySink sink([&](Reply r) { answer = std::move(r); });
+    ReplySink sink = ReplySink::answers_only([&](Reply r) { answer = std::move(r); });
     EXPECT_TRUE(handle_channel_command("fetch", call, sink));
     ASSERT_TRUE(answer);
-    EXPECT_FALSE(answer->ok);
+    EXPECT_FALSE(answer->ok());
     EXPECT_EQ(answer->value, Payload(json(text)));
   }
 }
@@ -40,10 +40,10 @@ TEST(ChannelPlugin, LeavesOtherCommandsToAdmission) {
     CallRecord call;
     call.headers = {{"Mirel-Channel-Id", "7"}};
     std::vector<Reply> answers;
-    ReplySink sink([&](Reply r) { answers.push_back(std::move(r)); });
+    ReplySink sink = ReplySink::answers_only([&](Reply r) { answers.push_back(std::move(r)); });
     EXPECT_FALSE(handle_channel_command(command, call, sink));
     EXPECT_TRUE(answers.empty());
-    sink.send(Reply::refusal("Command fetch_all not found"));  // the sink is still whole
+    std::move(sink).send(Reply::refusal("Command fetch_all not found"));  // the sink is still whole
     EXPECT_EQ(answers.size(), 1u);
   }
 }

@@ -263,8 +263,8 @@ TEST(IpcScheme, CarriesTheReplyWheneverItComes) {
     ASSERT_EQ(h.sinks.size(), 1u);
     EXPECT_TRUE(h.answers.empty());  // nothing until admission replies
 
-    h.sinks[0].send(c.reply);
-    h.sinks[0].send(Reply::success(json("second")));
+    std::move(h.sinks[0]).send(c.reply);
+    std::move(h.sinks[0]).send(Reply::success(json("second")));
     ASSERT_EQ(h.answers.size(), 1u);
     EXPECT_EQ(h.answers[0].status, 200);
     EXPECT_EQ(h.answers[0].reason, "OK");

@@ -173,8 +173,8 @@ TEST(PostMessage, AnswersThroughThePage) {
     run.post(message(valid_fields()));
     ASSERT_EQ(run.admitted.size(), 1u);
     EXPECT_TRUE(run.scripts.empty());
-    run.sinks[0].send(reply);
-    run.sinks[0].send(Reply::success(json("second")));
+    std::move(run.sinks[0]).send(reply);
+    std::move(run.sinks[0]).send(Reply::success(json("second")));
     EXPECT_EQ(run.scripts, std::vector<std::string>{script});
   }
 
