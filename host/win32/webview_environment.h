@@ -13,8 +13,11 @@
 #include "config/settings.h"
 #include "config/window_definition.h"
 #include "host/win32/native_webview.h"
-#include "host/win32/webview_setup.h"
 #include "host/win32/windows_engine.h"
+
+namespace mirel::host {
+class App;
+}
 
 namespace mirel::host::win32 {
 
@@ -39,7 +42,7 @@ void apply_install_mode(const config::WebviewInstallMode& mode);
 struct Webview {
   HWND host_window = nullptr;
   std::unique_ptr<NativeWebview> native;
-  std::unique_ptr<WindowsEngine> engine;
+  std::shared_ptr<WindowsEngine> engine;
   Webview() = default;
   Webview(const Webview&) = delete;
   Webview& operator=(const Webview&) = delete;
@@ -49,8 +52,7 @@ struct Webview {
 // Creates the webview inside the shown window. Throws when the data folder
 // cannot be created, and after the missing-runtime dialog when no runtime is
 // available.
-std::unique_ptr<Webview> create_webview(HWND window, const config::WindowDefinition& definition,
-                                        std::string_view identifier, const WebviewWiring& wiring,
+std::unique_ptr<Webview> create_webview(HWND window, App& app, const config::WindowDefinition& definition,
                                         MainThreadQueue& queue, FatalHandler on_fatal);
 
 }  // namespace mirel::host::win32

@@ -41,7 +41,46 @@ InterceptedResponse intercepted_response(const SchemeResponse& response) {
 
 WindowsEngine::WindowsEngine(NativeWebview& webview, MainThreadQueue& queue, FatalHandler on_fatal,
                              bool use_https_scheme)
-    : webview_(webview), queue_(queue), on_fatal_(std::move(on_fatal)), https_(use_https_scheme) {}
+    : webview_(webview), queue_(queue), on_fatal_(std::move(on_fatal)), https_(use_https_scheme) {
+  webview_.on_request([this](InterceptedRequest request, std::shared_ptr<RequestDeferral> deferral) {
+    guarded([&] { on_request(std::move(request), std::move(deferral)); });
+  });
+  webview_.on_navigation_start([this](NavigationStart& start) {
+    guarded([&] {
+      if (on_navigation_ && !on_navigation_(start.uri)) start.cancel = true;
+    });
+  });
+  webview_.on_new_window([this](NewWindowRequest& request) {
+    // Handled with no window supplied: the engine opens nothing.
+    request.handled = true;
+    guarded([&] {
+      if (on_new_window_) on_new_window_(request.uri);
+    });
+  });
+  webview_.on_download_start([this](DownloadStart& download) {
+    guarded([&] {
+      auto path = on_download_ ? on_download_(download.uri, download.result_path)
+                               : std::optional<std::filesystem::path>(download.result_path);
+      if (path) {
+        download.result_path = *path;
+        download.handled = true;
+      } else {
+        download.cancel = true;
+      }
+    });
+  });
+  try {
+    focus_subscribed_ = webview_.on_focus([this](bool focused) {
+      guarded([&] {
+        if (on_focus_) on_focus_(focused);
+      });
+    });
+  } catch (const EngineError&) {
+    focus_subscribed_ = false;
+  }
+  if (!focus_subscribed_)
+    log::warning("failed to subscribe to the webview's focus changes, window focus notices will not be sent");
+}
 
 template <class F>
 void WindowsEngine::guarded(F&& body) noexcept {
@@ -71,12 +110,6 @@ void WindowsEngine::add_document_script(std::string source) { webview_.add_docum
 
 void WindowsEngine::register_scheme(const std::string& name, SchemeHandler handler) {
   if (schemes_.count(name)) throw EngineError("the scheme " + name + " is already registered on this webview");
-  if (!intercepting_) {
-    webview_.on_request([this](InterceptedRequest request, std::shared_ptr<RequestDeferral> deferral) {
-      guarded([&] { on_request(std::move(request), std::move(deferral)); });
-    });
-    intercepting_ = true;
-  }
   webview_.add_request_filter(http_prefix(name, https_) + "*");
   schemes_.emplace(name, std::move(handler));
 }
@@ -115,52 +148,15 @@ void WindowsEngine::evaluate_script(std::string source) { webview_.execute_scrip
 
 void WindowsEngine::navigate(const std::string& url) { webview_.navigate(url); }
 
-void WindowsEngine::set_navigation_handler(NavigationHandler handler) {
-  webview_.on_navigation_start([this, handler = std::move(handler)](NavigationStart& start) {
-    guarded([&] {
-      if (handler && !handler(start.uri)) start.cancel = true;
-    });
-  });
-}
+void WindowsEngine::set_navigation_handler(NavigationHandler handler) { on_navigation_ = std::move(handler); }
 
-void WindowsEngine::set_new_window_handler(NewWindowHandler handler) {
-  webview_.on_new_window([this, handler = std::move(handler)](NewWindowRequest& request) {
-    // Handled with no window supplied: the engine opens nothing.
-    request.handled = true;
-    guarded([&] {
-      if (handler) handler(request.uri);
-    });
-  });
-}
+void WindowsEngine::set_new_window_handler(NewWindowHandler handler) { on_new_window_ = std::move(handler); }
 
-void WindowsEngine::set_download_handler(DownloadHandler handler) {
-  download_handler_ = std::move(handler);
-  if (downloads_subscribed_) return;
-  webview_.on_download_start([this](DownloadStart& download) {
-    guarded([&] {
-      auto path = download_handler_ ? download_handler_(download.uri, download.result_path)
-                                     : std::optional<std::filesystem::path>(download.result_path);
-      if (path) {
-        download.result_path = *path;
-        download.handled = true;
-      } else {
-        download.cancel = true;
-      }
-    });
-  });
-  downloads_subscribed_ = true;
-}
+void WindowsEngine::set_download_handler(DownloadHandler handler) { on_download_ = std::move(handler); }
 
 bool WindowsEngine::set_focus_handler(FocusHandler handler) {
-  try {
-    return webview_.on_focus([this, handler = std::move(handler)](bool focused) {
-      guarded([&] {
-        if (handler) handler(focused);
-      });
-    });
-  } catch (const EngineError&) {
-    return false;
-  }
+  on_focus_ = std::move(handler);
+  return focus_subscribed_;
 }
 
 void WindowsEngine::set_external_drop_enabled(bool enabled) { webview_.set_external_drop(enabled); }

@@ -29,7 +29,10 @@ InterceptedResponse intercepted_response(const SchemeResponse& response);
 class WindowsEngine final : public Engine {
  public:
   // `webview` and `queue` must outlive the engine and every responder it hands
-  // out.
+  // out. Subscribes at once to intercepted requests, navigation starts,
+  // new-window requests, download starts and focus changes, so that the
+  // defaults hold before any handler is set: every navigation happens, no
+  // window opens, downloads go to the proposed path.
   WindowsEngine(NativeWebview& webview, MainThreadQueue& queue, FatalHandler on_fatal, bool use_https_scheme);
 
   void apply_settings(const EngineSettings& settings) override;
@@ -54,9 +57,11 @@ class WindowsEngine final : public Engine {
   FatalHandler on_fatal_;
   bool https_;
   std::map<std::string, SchemeHandler> schemes_;  // by name
-  bool intercepting_ = false;
-  bool downloads_subscribed_ = false;
-  DownloadHandler download_handler_;
+  NavigationHandler on_navigation_;
+  NewWindowHandler on_new_window_;
+  DownloadHandler on_download_;
+  FocusHandler on_focus_;
+  bool focus_subscribed_ = false;
 };
 
 }  // namespace mirel::host::win32

@@ -9,8 +9,10 @@
 #include <thread>
 
 #include "assets/asset_table.h"
+#include "config/context.h"
+#include "host/app.h"
 #include "host/bridge_protocol.h"
-#include "host/win32/webview_setup.h"
+#include "host/webview_setup.h"
 
 namespace mirel::host::win32 {
 namespace {
@@ -131,33 +133,27 @@ bool pump_until(F done, std::chrono::milliseconds limit = 5s) {
   return true;
 }
 
-// Stands in for admission: refuses every call from a remote page with the
-// refusal text, and drops a call with a wrong key.
-struct Admission {
-  std::string key = "0123456789abcdefghij";
-  std::vector<CallRecord> calls;
-  AdmitCall admit() {
-    return [this](CallRecord call, ReplySink reply) {
-      calls.push_back(call);
-      if (call.invoke_key != key) return;
-      reply.send(Reply::refusal("Command " + call.command + " not allowed by ACL"));
-    };
-  }
+class NoHost final : public Host {
+ public:
+  int run(const std::function<void()>&) override { return 0; }
+  void create_window(App&, const config::WindowDefinition&) override {}
+  void request_exit(int) override {}
 };
 
+// The application of the shipped program, with its admission, and a
+// webview of the main window on the scripted engine.
 struct Fixture {
   ScriptedWebview webview;
   MainThreadQueue queue;
   std::vector<std::exception_ptr> fatal;
-  WindowsEngine engine{webview, queue, [this](std::exception_ptr e) { fatal.push_back(e); }, false};
-  Admission admission;
-  config::WindowDefinition main = config::make_main_window("https://auth.velqoran.de/");
+  std::shared_ptr<WindowsEngine> engine = std::make_shared<WindowsEngine>(
+      webview, queue, [this](std::exception_ptr e) { fatal.push_back(e); }, false);
+  App app{Builder::with_defaults(),
+          config::build_context(assets::embedded_asset_table(), nullptr, {"https://auth.velqoran.de/"}),
+          std::make_unique<NoHost>()};
+  const config::WindowDefinition& main = app.context().configuration.app.windows.at(0);
 
-  void set_up() {
-    auto server = std::make_shared<const assets::LocalContentServer>(assets::embedded_asset_table(),
-                                                                     "https://auth.velqoran.de");
-    set_up_webview(engine, main, WebviewWiring{admission.key, admission.admit(), server});
-  }
+  void set_up() { setup_webview(engine, app, main); }
 };
 
 Headers ipc_headers(const std::string& key) {
@@ -171,7 +167,11 @@ Headers ipc_headers(const std::string& key) {
 TEST(WindowsEngine, SetUpAsksTheEngineForTheMainWindowsWebview) {
   Fixture f;
   f.set_up();
-  std::vector<std::string> settings(f.webview.calls.begin(), f.webview.calls.begin() + 10);
+  std::vector<std::string> subscriptions(f.webview.calls.begin(), f.webview.calls.begin() + 5);
+  EXPECT_EQ(subscriptions, (std::vector<std::string>{"on_request", "on_navigation_start", "on_new_window",
+                                                     "on_download_start", "on_focus"}))
+      << "subscribed when the engine is made, before any handler";
+  std::vector<std::string> settings(f.webview.calls.begin() + 5, f.webview.calls.begin() + 15);
   EXPECT_EQ(settings, (std::vector<std::string>{"status_bar=0", "default_context_menus=1", "zoom_control=0",
                                                 "developer_tools=0", "scripts=1", "browser_accelerator_keys=1",
                                                 "general_autofill=1", "pinch_zoom=0", "swipe_navigation=0",
@@ -181,11 +181,8 @@ TEST(WindowsEngine, SetUpAsksTheEngineForTheMainWindowsWebview) {
             "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s => "
             "window.chrome.webview.postMessage(s) }) });\n");
   EXPECT_EQ(f.webview.filters, (std::vector<std::string>{"http://mirel.*", "http://ipc.*"}));
-  std::vector<std::string> rest;
-  for (const auto& c : f.webview.calls)
-    if (c.rfind("on_", 0) == 0 || c.rfind("external", 0) == 0 || c.rfind("navigate", 0) == 0) rest.push_back(c);
-  EXPECT_EQ(rest, (std::vector<std::string>{"on_web_message", "on_request", "on_new_window", "on_download_start",
-                                            "on_focus", "external_drop=0", "navigate https://auth.velqoran.de/"}));
+  std::vector<std::string> last(f.webview.calls.end() - 3, f.webview.calls.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"on_web_message", "external_drop=0", "navigate https://auth.velqoran.de/"}));
 }
 
 TEST(WindowsEngine, HttpsSchemeSettingFiltersAndRewritesTheHttpsForm) {
@@ -220,15 +217,7 @@ TEST(WindowsEngine, AnInterceptedIpcRequestIsRefusedThroughTheDeferral) {
   Fixture f;
   f.set_up();
   auto deferral = f.webview.request("http://ipc.localhost/plugin%3Awindow%7Cset_title", "POST",
-                                    ipc_headers(f.admission.key), R"({"title":"x"})");
-  ASSERT_EQ(f.admission.calls.size(), 1u);
-  const CallRecord& call = f.admission.calls[0];
-  EXPECT_EQ(call.command, "plugin:window|set_title");
-  EXPECT_EQ(call.page_url.href(), "https://auth.velqoran.de/");
-  EXPECT_EQ(call.payload, Payload(nlohmann::json{{"title", "x"}}));
-  EXPECT_EQ(call.webview_label, "main");
-  EXPECT_EQ(call.window_label, "main");
-
+                                    ipc_headers(f.app.invoke_key()), R"({"title":"x"})");
   EXPECT_FALSE(deferral->response) << "the answer goes back through the main thread's loop";
   ASSERT_TRUE(pump_until([&] { return deferral->response.has_value(); }));
   EXPECT_EQ(deferral->thread, GetCurrentThreadId());
@@ -256,7 +245,7 @@ TEST(WindowsEngine, TransportAnswersAndDroppedCalls) {
       {"GET", "GET", {}, 405, "only POST and OPTIONS are allowed"},
       {"no callback header", "POST",
        {{"Content-Type", "application/json"}, {"Origin", "https://auth.velqoran.de"},
-        {std::string(kInvokeKeyHeader), f.admission.key}},
+        {std::string(kInvokeKeyHeader), f.app.invoke_key()}},
        500, "missing " + std::string(kCallbackHeader) + " header"},
       {"wrong invoke key", "POST", ipc_headers("not the key"), std::nullopt, ""},
   };
@@ -303,10 +292,8 @@ TEST(WindowsEngine, APostedMessageIsAnsweredByAScriptInThePage) {
                             {"callback", 21},
                             {"error", 22},
                             {"payload", nlohmann::json::object()},
-                            {std::string(kInvokeKeyField), f.admission.key}};
+                            {std::string(kInvokeKeyField), f.app.invoke_key()}};
   f.webview.message(message.dump(), "https://auth.velqoran.de/");
-  ASSERT_EQ(f.admission.calls.size(), 1u);
-  EXPECT_EQ(f.admission.calls[0].page_url.href(), "https://auth.velqoran.de/");
   ASSERT_EQ(f.webview.executed.size(), 1u);
   EXPECT_NE(f.webview.executed[0].find("runCallback(22, \"Command plugin:window|close not allowed by ACL\")"),
             std::string::npos)
@@ -330,9 +317,9 @@ TEST(WindowsEngine, NewWindowsDownloadsNavigationAndFocus) {
 
   EXPECT_FALSE(f.webview.navigation("https://elsewhere.example/").cancel);
 
-  f.engine.set_download_handler([](const std::string&, const std::filesystem::path&) { return std::nullopt; });
+  f.engine->set_download_handler([](const std::string&, const std::filesystem::path&) { return std::nullopt; });
   EXPECT_TRUE(f.webview.download("https://auth.velqoran.de/x", "C:\\x").cancel);
-  f.engine.set_navigation_handler([](const std::string& url) { return url.rfind("https://auth.", 0) == 0; });
+  f.engine->set_navigation_handler([](const std::string& url) { return url.rfind("https://auth.", 0) == 0; });
   EXPECT_TRUE(f.webview.navigation("https://elsewhere.example/").cancel);
   EXPECT_FALSE(f.webview.navigation("https://auth.velqoran.de/next").cancel);
 
@@ -345,8 +332,8 @@ TEST(WindowsEngine, NewWindowsDownloadsNavigationAndFocus) {
 
 TEST(WindowsEngine, AHandlerThatThrowsStopsAtTheCallbackBoundary) {
   Fixture f;
-  f.engine.register_scheme("mirel", [](SchemeRequest, SchemeResponder) { throw std::runtime_error("handler failed"); });
-  f.engine.set_new_window_handler([](const std::string&) { throw std::runtime_error("new window failed"); });
+  f.engine->register_scheme("mirel", [](SchemeRequest, SchemeResponder) { throw std::runtime_error("handler failed"); });
+  f.engine->set_new_window_handler([](const std::string&) { throw std::runtime_error("new window failed"); });
   f.webview.request("http://mirel.localhost/", "GET", {});
   auto popup = f.webview.new_window("https://x.example/");
   EXPECT_TRUE(popup.handled);
