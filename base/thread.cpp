@@ -1,5 +1,6 @@
 #include "base/thread.h"
 
+#include <climits>
 #include <memory>
 #include <system_error>
 
@@ -55,6 +56,12 @@ void start_and_join(const std::string& name, std::size_t stack_bytes, std::funct
   auto prefix = "unable to create thread with " + stack_size_text(stack_bytes) + " stack: ";
   auto start = std::make_unique<Start>(Start{name, std::move(body)});
 #ifdef _WIN32
+  // _beginthreadex takes the size as 32 bits: a larger reservation would be
+  // cut to a small one (0 even, the default) instead of being refused.
+  if (stack_bytes > UINT_MAX) {
+    auto err = std::error_code(ERROR_NOT_ENOUGH_MEMORY, std::system_category());
+    throw ThreadSpawnError(prefix + err.message());
+  }
   auto handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), trampoline,
                                                         start.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
   if (!handle) {

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite.
+# Builds everything and runs the whole test suite: the Linux build, then the
+# Windows build cross-compiled with MinGW-w64 and run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --windows
 cmake --preset debug
 cmake --build --preset debug
 ctest --preset debug
+cmake --preset windows
+cmake --build --preset windows
+# url_wpt: under Wine the URL parser's host step gets Wine's IDN conversion,
+# not the Windows one, and differs from the conformance data on IDNA cases.
+ctest --preset windows -E '^url_wpt$'

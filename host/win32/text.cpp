@@ -1,0 +1,43 @@
+#include "host/win32/text.h"
+
+#include <cstdio>
+
+namespace mirel::host::win32 {
+
+std::wstring widen(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string narrow(std::wstring_view utf16) {
+  if (utf16.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::string system_message(DWORD code) {
+  wchar_t* buffer = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text;
+  if (n && buffer) {
+    std::wstring_view view(buffer, n);
+    while (!view.empty() && (view.back() == L'\n' || view.back() == L'\r' || view.back() == L' '))
+      view.remove_suffix(1);
+    text = narrow(view);
+  }
+  if (buffer) LocalFree(buffer);
+  if (text.empty()) {
+    char fallback[48];
+    std::snprintf(fallback, sizeof fallback, "system error 0x%08lX", static_cast<unsigned long>(code));
+    text = fallback;
+  }
+  return text;
+}
+
+}  // namespace mirel::host::win32
