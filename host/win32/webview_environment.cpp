@@ -109,8 +109,8 @@ std::unique_ptr<Webview> create_webview(HWND window, const config::WindowDefinit
   webview->native = runtime->create_webview(
       webview->host_window, engine_startup(definition, std::move(folder), user_interface_language()));
   webview->engine =
-      std::make_unique<WindowsEngine>(*webview->native, queue, std::move(on_fatal), definition.use_https_scheme);
-  set_up_webview(*webview->engine, definition, wiring);
+      std::make_shared<WindowsEngine>(*webview->native, queue, std::move(on_fatal), definition.use_https_scheme);
+  setup_webview(webview->engine, definition, wiring);
   return webview;
 }
 

@@ -13,7 +13,7 @@
 #include "config/settings.h"
 #include "config/window_definition.h"
 #include "host/win32/native_webview.h"
-#include "host/win32/webview_setup.h"
+#include "host/webview_setup.h"
 #include "host/win32/windows_engine.h"
 
 namespace mirel::host::win32 {
@@ -39,7 +39,7 @@ void apply_install_mode(const config::WebviewInstallMode& mode);
 struct Webview {
   HWND host_window = nullptr;
   std::unique_ptr<NativeWebview> native;
-  std::unique_ptr<WindowsEngine> engine;
+  std::shared_ptr<WindowsEngine> engine;
   Webview() = default;
   Webview(const Webview&) = delete;
   Webview& operator=(const Webview&) = delete;

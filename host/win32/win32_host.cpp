@@ -107,7 +107,7 @@ class Win32Host final : public Host {
     if (auto e = std::exchange(pending_, nullptr)) std::rethrow_exception(e);
 
     if (!queue_) queue_.emplace();
-    raw->webview = create_webview(hwnd, def, app.context().configuration.identity.identifier, wiring(app, def),
+    raw->webview = create_webview(hwnd, def, app.context().configuration.identity.identifier, make_wiring(app, def),
                                   *queue_, [this](std::exception_ptr e) {
                                     if (!pending_) pending_ = e;
                                     PostQuitMessage(101);
@@ -117,26 +117,6 @@ class Win32Host final : public Host {
   void request_exit(int code) override { PostQuitMessage(code); }
 
  private:
-  // What the page bridge and local content serving of a webview work with.
-  static WebviewWiring wiring(App& app, const config::WindowDefinition& def) {
-    WebviewWiring w;
-    w.invoke_key = app.invoke_key();
-    std::optional<url::Url> start;
-    if (const auto* external = std::get_if<config::WebviewUrl::External>(&def.url.value)) {
-      start = external->url;
-    } else {
-      const auto& path = std::get<config::WebviewUrl::App>(def.url.value).path;
-      auto parsed = url::parse(assets::local_base_url(def.use_https_scheme) + "/" + path.generic_string());
-      if (parsed) start = std::move(*parsed);
-    }
-    std::string origin = start ? assets::window_origin(*start, def.use_https_scheme) : "null";
-    w.local_content = std::make_shared<const assets::LocalContentServer>(*app.context().assets, std::move(origin));
-    // Admission of bridge calls comes with the access-control module's
-    // authority; until the application hands it out, set-up refuses to
-    // wire a bridge without it.
-    return w;
-  }
-
   template <class F>
   void guard(F&& body) noexcept {
     try {

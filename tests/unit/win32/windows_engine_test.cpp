@@ -10,7 +10,7 @@
 
 #include "assets/asset_table.h"
 #include "host/bridge_protocol.h"
-#include "host/win32/webview_setup.h"
+#include "host/webview_setup.h"
 
 namespace mirel::host::win32 {
 namespace {
@@ -140,7 +140,7 @@ struct Admission {
     return [this](CallRecord call, ReplySink reply) {
       calls.push_back(call);
       if (call.invoke_key != key) return;
-      reply.send(Reply::refusal("Command " + call.command + " not allowed by ACL"));
+      std::move(reply).refuse("Command " + call.command + " not allowed by ACL");
     };
   }
 };
@@ -149,14 +149,15 @@ struct Fixture {
   ScriptedWebview webview;
   MainThreadQueue queue;
   std::vector<std::exception_ptr> fatal;
-  WindowsEngine engine{webview, queue, [this](std::exception_ptr e) { fatal.push_back(e); }, false};
+  std::shared_ptr<WindowsEngine> engine = std::make_shared<WindowsEngine>(
+      webview, queue, [this](std::exception_ptr e) { fatal.push_back(e); }, false);
   Admission admission;
   config::WindowDefinition main = config::make_main_window("https://auth.velqoran.de/");
 
   void set_up() {
     auto server = std::make_shared<const assets::LocalContentServer>(assets::embedded_asset_table(),
                                                                      "https://auth.velqoran.de");
-    set_up_webview(engine, main, WebviewWiring{admission.key, admission.admit(), server});
+    setup_webview(engine, main, WebviewWiring{admission.key, admission.admit(), server});
   }
 };
 
@@ -330,9 +331,9 @@ TEST(WindowsEngine, NewWindowsDownloadsNavigationAndFocus) {
 
   EXPECT_FALSE(f.webview.navigation("https://elsewhere.example/").cancel);
 
-  f.engine.set_download_handler([](const std::string&, const std::filesystem::path&) { return std::nullopt; });
+  f.engine->set_download_handler([](const std::string&, const std::filesystem::path&) { return std::nullopt; });
   EXPECT_TRUE(f.webview.download("https://auth.velqoran.de/x", "C:\\x").cancel);
-  f.engine.set_navigation_handler([](const std::string& url) { return url.rfind("https://auth.", 0) == 0; });
+  f.engine->set_navigation_handler([](const std::string& url) { return url.rfind("https://auth.", 0) == 0; });
   EXPECT_TRUE(f.webview.navigation("https://elsewhere.example/").cancel);
   EXPECT_FALSE(f.webview.navigation("https://auth.velqoran.de/next").cancel);
 
@@ -345,8 +346,8 @@ TEST(WindowsEngine, NewWindowsDownloadsNavigationAndFocus) {
 
 TEST(WindowsEngine, AHandlerThatThrowsStopsAtTheCallbackBoundary) {
   Fixture f;
-  f.engine.register_scheme("mirel", [](SchemeRequest, SchemeResponder) { throw std::runtime_error("handler failed"); });
-  f.engine.set_new_window_handler([](const std::string&) { throw std::runtime_error("new window failed"); });
+  f.engine->register_scheme("mirel", [](SchemeRequest, SchemeResponder) { throw std::runtime_error("handler failed"); });
+  f.engine->set_new_window_handler([](const std::string&) { throw std::runtime_error("new window failed"); });
   f.webview.request("http://mirel.localhost/", "GET", {});
   auto popup = f.webview.new_window("https://x.example/");
   EXPECT_TRUE(popup.handled);
