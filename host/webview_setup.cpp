@@ -1,8 +1,10 @@
 #include "host/webview_setup.h"
 
 #include "assets/local_content.h"
+#include "base/log.h"
 #include "assets/scheme.h"
 #include "host/app.h"
+#include "host/bridge_protocol.h"
 #include "host/bridge_scripts.h"
 #include "host/ipc_scheme.h"
 #include "host/post_message.h"
@@ -52,48 +54,67 @@ std::string start_address(const config::WindowDefinition& def) {
   return engine_form(start_url(def), def.use_https_scheme);
 }
 
-void setup_webview(const std::shared_ptr<Engine>& engine, App& app, const config::WindowDefinition& def) {
+WebviewWiring make_wiring(App& app, const config::WindowDefinition& def) {
   const auto& security = app.context().configuration.app.security;
+  Headers extra;
+  if (security.headers)
+    for (const auto& [name, value] : *security.headers) extra.push_back({name, value});
+  WebviewWiring w;
+  w.invoke_key = app.invoke_key();
+  w.admit = app.admission();
+  // One server per webview, with the origin of its start address worked out
+  // once.
+  w.local_content = std::make_shared<const assets::LocalContentServer>(
+      *app.context().assets, assets::window_origin(start_url(def), def.use_https_scheme), std::move(extra));
+  w.freeze_prototype = security.freeze_prototype;
+  return w;
+}
+
+void setup_webview(const std::shared_ptr<Engine>& engine, const config::WindowDefinition& def,
+                   const WebviewWiring& wiring) {
+  if (!wiring.admit || !wiring.local_content) throw EngineError("the page bridge has no admission or local content");
   engine->apply_settings(engine_settings(def));
 
   BridgeScriptOptions scripts;
-  scripts.invoke_key = app.invoke_key();
+  scripts.invoke_key = wiring.invoke_key;
   scripts.use_https_scheme = def.use_https_scheme;
-  scripts.freeze_prototype = security.freeze_prototype;
+  scripts.freeze_prototype = wiring.freeze_prototype;
   scripts.window_label = def.label;
   scripts.webview_label = def.label;
   for (auto& script : render_bridge_scripts(scripts)) engine->add_document_script(std::move(script));
 
-  // Local content: one server per webview, with the origin of its start
-  // address worked out once.
-  Headers extra;
-  if (security.headers)
-    for (const auto& [name, value] : *security.headers) extra.push_back({name, value});
-  auto server = std::make_shared<const assets::LocalContentServer>(
-      *app.context().assets, assets::window_origin(start_url(def), def.use_https_scheme), std::move(extra));
-  engine->register_scheme(std::string(assets::kSchemeName), [server](SchemeRequest request, SchemeResponder responder) {
-    server->handle(assets::Request{std::move(request.url), std::move(request.method), std::move(request.headers),
-                                   std::move(request.body)},
-                   [responder](assets::Response answer) {
-                     responder.respond(SchemeResponse{answer.status, std::move(answer.reason),
-                                                      std::move(answer.headers), std::move(answer.body)});
-                   });
-  });
+  engine->register_scheme(std::string(assets::kSchemeName),
+                          [server = wiring.local_content](SchemeRequest request, SchemeResponder responder) {
+                            server->handle(assets::Request{std::move(request.url), std::move(request.method),
+                                                           std::move(request.headers), std::move(request.body)},
+                                           [responder](assets::Response answer) {
+                                             responder.respond(SchemeResponse{answer.status, std::move(answer.reason),
+                                                                              std::move(answer.headers),
+                                                                              std::move(answer.body)});
+                                           });
+                          });
 
-  WebviewLabels labels{def.label, def.label};
-  AdmitCall admit = app.admission();
+  const WebviewLabels labels{def.label, def.label};
   std::weak_ptr<Engine> alive = engine;
   engine->register_scheme(std::string(kIpcScheme), make_ipc_scheme_handler(
                                                        [alive, labels]() -> std::optional<WebviewLabels> {
                                                          if (alive.expired()) return std::nullopt;
                                                          return labels;
                                                        },
-                                                       admit));
-  engine->set_web_message_handler([alive, labels, admit](std::string text, std::string page_url) {
+                                                       wiring.admit));
+  engine->set_web_message_handler([alive, labels, admit = wiring.admit](std::string text, std::string page_url) {
     handle_post_message(text, page_url, labels, admit, [alive](std::string script) {
       if (auto e = alive.lock()) e->evaluate_script(std::move(script));
     });
   });
+
+  // The window brings no handlers of its own: new windows open nothing,
+  // downloads go to the proposed path, and every navigation happens.
+  engine->set_new_window_handler(nullptr);
+  engine->set_download_handler(nullptr);
+  engine->set_navigation_handler(nullptr);
+  if (!engine->set_focus_handler([](bool) {}))
+    log::warning("failed to subscribe to the webview's focus changes, window focus notices will not be sent");
 
   // The window handles what is dropped on it; the engine never opens it.
   engine->set_external_drop_enabled(!def.drag_drop_enabled);

@@ -125,7 +125,7 @@ class GtkHost final : public Host {
     create_profile_folders(env);
     auto engine = std::make_shared<WebKitEngine>(GTK_CONTAINER(widget), env, guard_);
     engines_.emplace(def.label, engine);
-    setup_webview(engine, app, def);
+    setup_webview(engine, def, make_wiring(app, def));
   }
 
   void request_exit(int code) override {

@@ -5,14 +5,12 @@
 
 #include <stdexcept>
 
-#include "host/app.h"
 #include "host/browser_args.h"
 #include "host/data_folder.h"
 #include "host/fixed_runtime.h"
 #include "host/win32/engine_runtime.h"
 #include "host/win32/missing_runtime_dialog.h"
 #include "host/win32/text.h"
-#include "host/webview_setup.h"
 
 namespace mirel::host::win32 {
 
@@ -89,10 +87,10 @@ HWND create_host_window(HWND parent) {
 
 }  // namespace
 
-std::unique_ptr<Webview> create_webview(HWND window, App& app, const config::WindowDefinition& definition,
+std::unique_ptr<Webview> create_webview(HWND window, const config::WindowDefinition& definition,
+                                        std::string_view identifier, const WebviewWiring& wiring,
                                         MainThreadQueue& queue, FatalHandler on_fatal) {
-  auto folder = webview_data_folder(definition.data_directory, local_app_data_folder(),
-                                    app.context().configuration.identity.identifier);
+  auto folder = webview_data_folder(definition.data_directory, local_app_data_folder(), identifier);
   if (folder) ensure_data_folder(*folder);
 
   auto runtime = find_engine_runtime();
@@ -112,7 +110,7 @@ std::unique_ptr<Webview> create_webview(HWND window, App& app, const config::Win
       webview->host_window, engine_startup(definition, std::move(folder), user_interface_language()));
   webview->engine =
       std::make_shared<WindowsEngine>(*webview->native, queue, std::move(on_fatal), definition.use_https_scheme);
-  setup_webview(webview->engine, app, definition);
+  setup_webview(webview->engine, definition, wiring);
   return webview;
 }
 

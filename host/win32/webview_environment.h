@@ -13,11 +13,8 @@
 #include "config/settings.h"
 #include "config/window_definition.h"
 #include "host/win32/native_webview.h"
+#include "host/webview_setup.h"
 #include "host/win32/windows_engine.h"
-
-namespace mirel::host {
-class App;
-}
 
 namespace mirel::host::win32 {
 
@@ -52,7 +49,8 @@ struct Webview {
 // Creates the webview inside the shown window. Throws when the data folder
 // cannot be created, and after the missing-runtime dialog when no runtime is
 // available.
-std::unique_ptr<Webview> create_webview(HWND window, App& app, const config::WindowDefinition& definition,
+std::unique_ptr<Webview> create_webview(HWND window, const config::WindowDefinition& definition,
+                                        std::string_view identifier, const WebviewWiring& wiring,
                                         MainThreadQueue& queue, FatalHandler on_fatal);
 
 }  // namespace mirel::host::win32

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "assets/local_content.h"
+#include "assets/scheme.h"
 #include "host/app.h"
 #include "host/host.h"
 #include "host/win32/color_mode.h"
@@ -105,7 +107,8 @@ class Win32Host final : public Host {
     if (auto e = std::exchange(pending_, nullptr)) std::rethrow_exception(e);
 
     if (!queue_) queue_.emplace();
-    raw->webview = create_webview(hwnd, app, def, *queue_, [this](std::exception_ptr e) {
+    raw->webview = create_webview(hwnd, def, app.context().configuration.identity.identifier, make_wiring(app, def),
+                                  *queue_, [this](std::exception_ptr e) {
                                     if (!pending_) pending_ = e;
                                     PostQuitMessage(101);
                                   });

@@ -69,6 +69,7 @@ WindowsEngine::WindowsEngine(NativeWebview& webview, MainThreadQueue& queue, Fat
       }
     });
   });
+  // A refused focus subscription is not fatal: set_focus_handler reports it.
   try {
     focus_subscribed_ = webview_.on_focus([this](bool focused) {
       guarded([&] {
@@ -78,8 +79,6 @@ WindowsEngine::WindowsEngine(NativeWebview& webview, MainThreadQueue& queue, Fat
   } catch (const EngineError&) {
     focus_subscribed_ = false;
   }
-  if (!focus_subscribed_)
-    log::warning("failed to subscribe to the webview's focus changes, window focus notices will not be sent");
 }
 
 template <class F>

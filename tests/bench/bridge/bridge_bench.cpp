@@ -28,7 +28,7 @@ void IpcSchemeCall(benchmark::State& state) {
                               Bytes(body.begin(), body.end())};
   const FindWebview find = [] { return std::optional<WebviewLabels>(WebviewLabels{"main", "main"}); };
   const AdmitCall admit = [](CallRecord call, ReplySink sink) {
-    sink.send(Reply::refusal("Command " + call.command + " not allowed by ACL"));
+    std::move(sink).refuse("Command " + call.command + " not allowed by ACL");
   };
   for (auto _ : state) {
     handle_ipc_request(request, SchemeResponder([](SchemeResponse r) { benchmark::DoNotOptimize(r); }), find, admit);
@@ -42,7 +42,7 @@ void PostMessageCall(benchmark::State& state) {
       R"("payload":{"title":"a window title","options":{"a":[1,2,3],"b":true}},)"
       R"("options":{"headers":{},"blocked":true},"__MIREL_INVOKE_KEY__":"rPq-4zZ!a0:8>b%m2[Xe"})";
   const AdmitCall admit = [](CallRecord call, ReplySink sink) {
-    sink.send(Reply::refusal("Command " + call.command + " not allowed by ACL"));
+    std::move(sink).refuse("Command " + call.command + " not allowed by ACL");
   };
   const std::function<void(std::string)> run = [](std::string script) { benchmark::DoNotOptimize(script); };
   for (auto _ : state) handle_post_message(text, "https://auth.velqoran.de/", {"main", "main"}, admit, run);

@@ -133,27 +133,34 @@ bool pump_until(F done, std::chrono::milliseconds limit = 5s) {
   return true;
 }
 
-class NoHost final : public Host {
- public:
-  int run(const std::function<void()>&) override { return 0; }
-  void create_window(App&, const config::WindowDefinition&) override {}
-  void request_exit(int) override {}
+// Stands in for admission: refuses every call from a remote page with the
+// refusal text, and drops a call with a wrong key.
+struct Admission {
+  std::string key = "0123456789abcdefghij";
+  std::vector<CallRecord> calls;
+  AdmitCall admit() {
+    return [this](CallRecord call, ReplySink reply) {
+      calls.push_back(call);
+      if (call.invoke_key != key) return;
+      std::move(reply).refuse("Command " + call.command + " not allowed by ACL");
+    };
+  }
 };
 
-// The application of the shipped program, with its admission, and a
-// webview of the main window on the scripted engine.
 struct Fixture {
   ScriptedWebview webview;
   MainThreadQueue queue;
   std::vector<std::exception_ptr> fatal;
   std::shared_ptr<WindowsEngine> engine = std::make_shared<WindowsEngine>(
       webview, queue, [this](std::exception_ptr e) { fatal.push_back(e); }, false);
-  App app{Builder::with_defaults(),
-          config::build_context(assets::embedded_asset_table(), nullptr, {"https://auth.velqoran.de/"}),
-          std::make_unique<NoHost>()};
-  const config::WindowDefinition& main = app.context().configuration.app.windows.at(0);
+  Admission admission;
+  config::WindowDefinition main = config::make_main_window("https://auth.velqoran.de/");
 
-  void set_up() { setup_webview(engine, app, main); }
+  void set_up() {
+    auto server = std::make_shared<const assets::LocalContentServer>(assets::embedded_asset_table(),
+                                                                     "https://auth.velqoran.de");
+    setup_webview(engine, main, WebviewWiring{admission.key, admission.admit(), server});
+  }
 };
 
 Headers ipc_headers(const std::string& key) {
@@ -170,7 +177,7 @@ TEST(WindowsEngine, SetUpAsksTheEngineForTheMainWindowsWebview) {
   std::vector<std::string> subscriptions(f.webview.calls.begin(), f.webview.calls.begin() + 5);
   EXPECT_EQ(subscriptions, (std::vector<std::string>{"on_request", "on_navigation_start", "on_new_window",
                                                      "on_download_start", "on_focus"}))
-      << "subscribed when the engine is made, before any handler";
+      << "subscribed when the engine is made, so that the defaults hold before any handler is set";
   std::vector<std::string> settings(f.webview.calls.begin() + 5, f.webview.calls.begin() + 15);
   EXPECT_EQ(settings, (std::vector<std::string>{"status_bar=0", "default_context_menus=1", "zoom_control=0",
                                                 "developer_tools=0", "scripts=1", "browser_accelerator_keys=1",
@@ -183,6 +190,37 @@ TEST(WindowsEngine, SetUpAsksTheEngineForTheMainWindowsWebview) {
   EXPECT_EQ(f.webview.filters, (std::vector<std::string>{"http://mirel.*", "http://ipc.*"}));
   std::vector<std::string> last(f.webview.calls.end() - 3, f.webview.calls.end());
   EXPECT_EQ(last, (std::vector<std::string>{"on_web_message", "external_drop=0", "navigate https://auth.velqoran.de/"}));
+}
+
+class NoHost final : public Host {
+ public:
+  int run(const std::function<void()>&) override { return 0; }
+  void create_window(App&, const config::WindowDefinition&) override {}
+  void request_exit(int) override {}
+};
+
+TEST(WindowsEngine, TheProgramsOwnAdmissionRefusesAnInterceptedCall) {
+  ScriptedWebview webview;
+  MainThreadQueue queue;
+  auto engine = std::make_shared<WindowsEngine>(webview, queue, nullptr, false);
+  App app{Builder::with_defaults(),
+          config::build_context(assets::embedded_asset_table(), nullptr, {"https://auth.velqoran.de/"}),
+          std::make_unique<NoHost>()};
+  const auto& main = app.context().configuration.app.windows.at(0);
+  setup_webview(engine, main, make_wiring(app, main));
+
+  auto deferral = webview.request("http://ipc.localhost/plugin%3Awindow%7Cset_title", "POST",
+                                  ipc_headers(app.invoke_key()), R"({"title":"x"})");
+  ASSERT_TRUE(pump_until([&] { return deferral->response.has_value(); }));
+  EXPECT_EQ(deferral->response->status, 200);
+  EXPECT_NE(deferral->response->header_lines.find("mirel-response: error"), std::string::npos);
+  EXPECT_EQ(std::string(deferral->response->body.begin(), deferral->response->body.end()),
+            R"("Command plugin:window|set_title not allowed by ACL")");
+
+  // A wrong key reaches admission and is never answered.
+  auto dropped = webview.request("http://ipc.localhost/plugin%3Awindow%7Cset_title", "POST",
+                                 ipc_headers("00000000000000000000"), "{}");
+  EXPECT_FALSE(pump_until([&] { return dropped->response.has_value(); }, 200ms));
 }
 
 TEST(WindowsEngine, HttpsSchemeSettingFiltersAndRewritesTheHttpsForm) {
@@ -217,7 +255,15 @@ TEST(WindowsEngine, AnInterceptedIpcRequestIsRefusedThroughTheDeferral) {
   Fixture f;
   f.set_up();
   auto deferral = f.webview.request("http://ipc.localhost/plugin%3Awindow%7Cset_title", "POST",
-                                    ipc_headers(f.app.invoke_key()), R"({"title":"x"})");
+                                    ipc_headers(f.admission.key), R"({"title":"x"})");
+  ASSERT_EQ(f.admission.calls.size(), 1u);
+  const CallRecord& call = f.admission.calls[0];
+  EXPECT_EQ(call.command, "plugin:window|set_title");
+  EXPECT_EQ(call.page_url.href(), "https://auth.velqoran.de/");
+  EXPECT_EQ(call.payload, Payload(nlohmann::json{{"title", "x"}}));
+  EXPECT_EQ(call.webview_label, "main");
+  EXPECT_EQ(call.window_label, "main");
+
   EXPECT_FALSE(deferral->response) << "the answer goes back through the main thread's loop";
   ASSERT_TRUE(pump_until([&] { return deferral->response.has_value(); }));
   EXPECT_EQ(deferral->thread, GetCurrentThreadId());
@@ -245,7 +291,7 @@ TEST(WindowsEngine, TransportAnswersAndDroppedCalls) {
       {"GET", "GET", {}, 405, "only POST and OPTIONS are allowed"},
       {"no callback header", "POST",
        {{"Content-Type", "application/json"}, {"Origin", "https://auth.velqoran.de"},
-        {std::string(kInvokeKeyHeader), f.app.invoke_key()}},
+        {std::string(kInvokeKeyHeader), f.admission.key}},
        500, "missing " + std::string(kCallbackHeader) + " header"},
       {"wrong invoke key", "POST", ipc_headers("not the key"), std::nullopt, ""},
   };
@@ -292,8 +338,10 @@ TEST(WindowsEngine, APostedMessageIsAnsweredByAScriptInThePage) {
                             {"callback", 21},
                             {"error", 22},
                             {"payload", nlohmann::json::object()},
-                            {std::string(kInvokeKeyField), f.app.invoke_key()}};
+                            {std::string(kInvokeKeyField), f.admission.key}};
   f.webview.message(message.dump(), "https://auth.velqoran.de/");
+  ASSERT_EQ(f.admission.calls.size(), 1u);
+  EXPECT_EQ(f.admission.calls[0].page_url.href(), "https://auth.velqoran.de/");
   ASSERT_EQ(f.webview.executed.size(), 1u);
   EXPECT_NE(f.webview.executed[0].find("runCallback(22, \"Command plugin:window|close not allowed by ACL\")"),
             std::string::npos)
