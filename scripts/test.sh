@@ -9,6 +9,4 @@ cmake --build --preset debug
 ctest --preset debug
 cmake --preset windows
 cmake --build --preset windows
-# url_wpt: under Wine the URL parser's host step gets Wine's IDN conversion,
-# not the Windows one, and differs from the conformance data on IDNA cases.
-ctest --preset windows -E '^url_wpt$'
+ctest --preset windows
