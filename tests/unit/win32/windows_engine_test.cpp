@@ -186,7 +186,8 @@ TEST(WindowsEngine, SetUpAsksTheEngineForTheMainWindowsWebview) {
   for (const auto& c : f.webview.calls)
     if (c.rfind("on_", 0) == 0 || c.rfind("external", 0) == 0 || c.rfind("navigate", 0) == 0) rest.push_back(c);
   EXPECT_EQ(rest, (std::vector<std::string>{"on_web_message", "on_request", "on_new_window", "on_download_start",
-                                            "on_focus", "external_drop=0", "navigate https://auth.velqoran.de/"}));
+                                            "on_navigation_start", "on_focus", "external_drop=0",
+                                            "navigate https://auth.velqoran.de/"}));
 }
 
 TEST(WindowsEngine, HttpsSchemeSettingFiltersAndRewritesTheHttpsForm) {
