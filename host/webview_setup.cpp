@@ -83,6 +83,14 @@ void setup_webview(const std::shared_ptr<Engine>& engine, const config::WindowDe
   scripts.webview_label = def.label;
   for (auto& script : render_bridge_scripts(scripts)) engine->add_document_script(std::move(script));
 
+  const WebviewLabels labels{def.label, def.label};
+  std::weak_ptr<Engine> alive = engine;
+  engine->set_web_message_handler([alive, labels, admit = wiring.admit](std::string text, std::string page_url) {
+    handle_post_message(text, page_url, labels, admit, [alive](std::string script) {
+      if (auto e = alive.lock()) e->evaluate_script(std::move(script));
+    });
+  });
+
   engine->register_scheme(std::string(assets::kSchemeName),
                           [server = wiring.local_content](SchemeRequest request, SchemeResponder responder) {
                             server->handle(assets::Request{std::move(request.url), std::move(request.method),
@@ -94,19 +102,12 @@ void setup_webview(const std::shared_ptr<Engine>& engine, const config::WindowDe
                                            });
                           });
 
-  const WebviewLabels labels{def.label, def.label};
-  std::weak_ptr<Engine> alive = engine;
   engine->register_scheme(std::string(kIpcScheme), make_ipc_scheme_handler(
                                                        [alive, labels]() -> std::optional<WebviewLabels> {
                                                          if (alive.expired()) return std::nullopt;
                                                          return labels;
                                                        },
                                                        wiring.admit));
-  engine->set_web_message_handler([alive, labels, admit = wiring.admit](std::string text, std::string page_url) {
-    handle_post_message(text, page_url, labels, admit, [alive](std::string script) {
-      if (auto e = alive.lock()) e->evaluate_script(std::move(script));
-    });
-  });
 
   // The window brings no handlers of its own: new windows open nothing,
   // downloads go to the proposed path, and every navigation happens.

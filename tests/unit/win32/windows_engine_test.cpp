@@ -188,8 +188,11 @@ TEST(WindowsEngine, SetUpAsksTheEngineForTheMainWindowsWebview) {
             "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s => "
             "window.chrome.webview.postMessage(s) }) });\n");
   EXPECT_EQ(f.webview.filters, (std::vector<std::string>{"http://mirel.*", "http://ipc.*"}));
-  std::vector<std::string> last(f.webview.calls.end() - 3, f.webview.calls.end());
-  EXPECT_EQ(last, (std::vector<std::string>{"on_web_message", "external_drop=0", "navigate https://auth.velqoran.de/"}));
+  std::vector<std::string> rest;
+  for (auto c = f.webview.calls.begin() + 15; c != f.webview.calls.end(); ++c)
+    if (*c != "script") rest.push_back(*c);
+  EXPECT_EQ(rest, (std::vector<std::string>{"on_web_message", "filter http://mirel.*", "filter http://ipc.*",
+                                            "external_drop=0", "navigate https://auth.velqoran.de/"}));
 }
 
 class NoHost final : public Host {
