@@ -64,6 +64,13 @@ class Program:
         self.stdout, self.stderr = out, err
         return self.proc.returncode
 
+    def describe(self):
+        """What the process left behind, for a failure message."""
+        if self.proc.poll() is None:
+            return "still running"
+        out, err = self.proc.communicate()
+        return f"exited with {self.proc.returncode}; stderr: {err[-4000:]}"
+
     def kill(self):
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGKILL)

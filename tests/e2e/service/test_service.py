@@ -41,7 +41,7 @@ class ServiceInTheWindow(XTestCase):
         self.service.page("/", html, headers)
         p = self.start(EXE)
         data = self.service.wait_report(report)
-        self.assertIsNotNone(data, f"no '{report}' report; stderr: {p.proc.stderr and ''}")
+        self.assertIsNotNone(data, f"no '{report}' report: " + p.describe())
         return p, data
 
     def close(self, p):

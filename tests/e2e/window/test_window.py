@@ -16,7 +16,7 @@ class MainWindow(XTestCase):
             with self.subTest(scale=scale):
                 p = self.start(EXE, GDK_SCALE=scale)
                 wid = p.find_window("Mirel Auth")
-                self.assertIsNotNone(wid, "no window named Mirel Auth")
+                self.assertIsNotNone(wid, "no window named Mirel Auth: " + p.describe())
                 self.assertEqual(p.geometry(wid), size)
                 self.assertEqual(p.min_size(wid), minimum)
                 p.close_window(wid)
