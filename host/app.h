@@ -34,7 +34,6 @@ class App {
   const config::ApplicationContext& context() const { return context_; }
   const std::string& invoke_key() const { return builder_.invoke_key; }
   acl::PluginTable& plugins() { return plugins_; }
-  Host& backend() { return *host_; }
 
   // Admission of the calls that the bridge's transports read, from every
   // webview of the application.

@@ -132,7 +132,6 @@ struct WebKitEngine::State {
   NewWindowHandler on_new_window;
   DownloadHandler on_download;
   FocusHandler on_focus;
-  bool external_drop = true;
   bool zoom_control = false;
 
   explicit State(CallbackGuard& g) : guard(g) {}
@@ -388,7 +387,6 @@ bool WebKitEngine::set_focus_handler(FocusHandler handler) {
 
 void WebKitEngine::set_external_drop_enabled(bool enabled) {
   auto& s = *state_;
-  s.external_drop = enabled;
   // With the view no longer a drop target, nothing dragged in from outside
   // reaches the engine, so it never opens or navigates to a dropped file.
   if (!enabled) gtk_drag_dest_unset(GTK_WIDGET(s.view));
